@@ -1,0 +1,2 @@
+// The fixed 16 ms logic tick with frame skipping, driven by main.
+#pragma once

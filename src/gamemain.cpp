@@ -1,0 +1,1 @@
+#include "gamemain.h"

@@ -1,0 +1,1 @@
+#include "grp_screen.h"

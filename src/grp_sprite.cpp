@@ -1,0 +1,1 @@
+#include "grp_sprite.h"

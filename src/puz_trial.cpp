@@ -1,0 +1,1 @@
+#include "puz_trial.h"

@@ -1,0 +1,24 @@
+// One single-player game, from the ready sequence to leaving the game-over screen.
+#pragma once
+
+struct TPuzzleDisp;
+struct TGameScreen;
+
+enum TrialStep : int { TInit = 0, TReady = 1, TGame = 2, TMiss = 3, TGameover = 4, TEnd = 5 };
+
+struct TPuzzleTrial {
+    TPuzzleDisp *super;
+    int status;
+    TGameScreen *screen;
+    int step;
+    int readytimer;
+    int game_level;
+};
+
+TPuzzleTrial *TPuzzleTrial_Create(TGameScreen *scr, int level);  // nullptr on failure
+void TPuzzleTrial_Destroy(TPuzzleTrial *self);                  // accepts nullptr
+void TPuzzleTrial_GameMain(TPuzzleTrial *self);
+int TPuzzleTrial_GameStat(TPuzzleTrial *self);
+void TPuzzleTrial_UserControl(TPuzzleTrial *self);
+void TPuzzleTrial_LoadTexture(TPuzzleTrial *self);
+void ChangeCharacter(TPuzzleTrial *self, int level);
