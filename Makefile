@@ -1,0 +1,35 @@
+# Convenience wrapper around CMake. `make run` builds and plays, `make test`
+# builds and runs the whole test suite.
+BUILD ?= build
+TYPE ?= Release
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test asan test-asan data screenshots bench clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd data && ../$(BUILD)/brushwag
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+asan:
+	$(MAKE) BUILD=build-asan TYPE=Debug CMAKE_FLAGS="-DENABLE_SANITIZERS=ON $(CMAKE_FLAGS)" build
+
+test-asan: asan
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+data:
+	/usr/bin/python3 tools/gen/generate.py --out data
+
+screenshots: build
+	sh tools/screenshots.sh $(BUILD)
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing need,
+# only those that are missing. Runs as root, or through sudo.
+#   sh tools/install-deps.sh          build and play
+#   sh tools/install-deps.sh --test   also what the test suite needs
+set -eu
+
+BUILD_PACKAGES="make g++ cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev"
+TEST_PACKAGES="libgtest-dev xvfb xauth xdotool x11-utils x11-apps imagemagick python3-cairo python3-pil appstream"
+
+want="$BUILD_PACKAGES"
+for arg in "$@"; do
+    case "$arg" in
+        --test) want="$want $TEST_PACKAGES" ;;
+        --extra=*) want="$want $(echo "${arg#--extra=}" | tr ',' ' ')" ;;
+        *) echo "usage: $0 [--test] [--extra=pkg,pkg]" >&2; exit 2 ;;
+    esac
+done
+
+missing=""
+for p in $want; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+echo "Installing:$missing"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+# shellcheck disable=SC2086
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing
