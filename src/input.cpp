@@ -261,7 +261,7 @@ void joy_read_button_up_psp(SDL_JoyButtonEvent *button)
     }
 }
 
-// The gp2x maps take no buttons: the pad there reaches us as keys.
+// The gp2x readers leave every mask as it is; those builds play on keys and stick.
 void joy_read_button_down_gp2x(SDL_JoyButtonEvent *)
 {
 }

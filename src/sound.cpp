@@ -1,1 +1,221 @@
+// Music tracks and effects by number: the list "snd.lst" says which file
+// stands behind each number. Effects are loaded at start, music when played.
 #include "sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstring>
+
+#include "debug.h"
+
+char BGMPool[BGMMax][BGMNameSize];
+Mix_Chunk *SEPool[SEMax];
+_Mix_Music *SoundTrack;
+int SoundEnable;
+int track;
+
+namespace {
+
+constexpr int MixRate = 22050;        // samples per second
+constexpr int MixChannels = 2;        // stereo
+constexpr int MixBuffer = 1024;       // samples
+constexpr int EffectChannels = 8;
+constexpr int VolumeMax = 128;
+constexpr int ListLineSize = 255;     // fgets keeps 254 characters of a line
+constexpr size_t EntryMinLength = 6;  // kind, three digits, separator, one more
+constexpr int NameStart = 5;
+
+// The device can be open while SoundEnable is 0 (no list), and it still
+// has to be closed at the end.
+int AudioOpen = 0;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+void PlayMusic(int req, int loops)
+{
+    if (SoundEnable == 0 || req < 0 || req >= BGMMax || BGMPool[req][0] == '\0') {
+        return;
+    }
+    // The earlier track goes even when the new one will not load.
+    if (SoundTrack) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(SoundTrack);
+        SoundTrack = nullptr;
+    }
+    SoundTrack = Mix_LoadMUS(BGMPool[req]);
+    if (!SoundTrack) {
+        Debugger("Mix_LoadMUS failed: Cannot open %s\n", BGMPool[req]);
+        return;
+    }
+    Mix_PlayMusic(SoundTrack, loops);
+}
+
+}  // namespace
+
+int SoundParseLine(const char *line, char *kind, int *num, char *name, size_t namesize)
+{
+    const size_t length = std::strlen(line);
+    if (length < EntryMinLength || (line[0] != 'M' && line[0] != 'S')) {
+        return 0;
+    }
+    // A number that is not three digits, or has no slot, names nothing.
+    if (!IsDigit(line[1]) || !IsDigit(line[2]) || !IsDigit(line[3])) {
+        return 0;
+    }
+    const int n = 100 * (line[1] - '0') + 10 * (line[2] - '0') + (line[3] - '0');
+    if (n >= (line[0] == 'M' ? BGMMax : SEMax)) {
+        return 0;
+    }
+
+    size_t end = length;
+    if (line[end - 1] == '\n' || line[end - 1] == '\r') {
+        end--;
+        if (line[end - 1] == '\n' || line[end - 1] == '\r') {
+            end--;
+        }
+    }
+    size_t namelength = end > NameStart ? end - NameStart : 0;
+    if (namesize == 0) {
+        return 0;
+    }
+    if (namelength > namesize - 1) {
+        namelength = namesize - 1;
+    }
+    std::memcpy(name, line + NameStart, namelength);
+    name[namelength] = '\0';
+    *kind = line[0];
+    *num = n;
+    return 1;
+}
+
+void SoundReadList(FILE *fp)
+{
+    char line[ListLineSize];
+    char name[BGMNameSize];
+    char kind = 0;
+    int num = 0;
+    while (std::fgets(line, sizeof(line), fp)) {
+        if (!SoundParseLine(line, &kind, &num, name, sizeof(name))) {
+            continue;
+        }
+        if (kind == 'M') {
+            std::snprintf(BGMPool[num], BGMNameSize, "%s", name);
+            continue;
+        }
+        // A second line for the same effect replaces the first one's sample.
+        if (SEPool[num]) {
+            Mix_FreeChunk(SEPool[num]);
+            SEPool[num] = nullptr;
+        }
+        SEPool[num] = Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1);
+        if (!SEPool[num]) {
+            Debugger("Mix_LoadWAV failed: Cannot open %s\n", name);
+        }
+    }
+}
+
+void SoundInit()
+{
+    track = 0;
+    SoundEnable = 1;
+    if (Mix_OpenAudio(MixRate, AUDIO_S16LSB, MixChannels, MixBuffer) != 0) {
+        SoundEnable = 0;
+        Debugger("Mix_OpenAudio failed: %s\n", SDL_GetError());
+        return;
+    }
+    AudioOpen = 1;
+    for (int ch = 0; ch < EffectChannels; ch++) {
+        Mix_Volume(ch, VolumeMax);
+    }
+    Mix_VolumeMusic(VolumeMax);
+    for (int i = 0; i < BGMMax; i++) {
+        BGMPool[i][0] = '\0';
+    }
+    for (int i = 0; i < SEMax; i++) {
+        SEPool[i] = nullptr;
+    }
+
+    FILE *fp = std::fopen("snd.lst", "r");
+    if (!fp) {
+        Debugger("fopen failed: Cannot open %s\n", "snd.lst");
+        SoundEnable = 0;
+        return;
+    }
+    SoundReadList(fp);
+    std::fclose(fp);
+}
+
+void SoundFree()
+{
+    if (SoundEnable == 1) {
+        if (SoundTrack) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(SoundTrack);
+            SoundTrack = nullptr;
+        }
+        for (int ch = 0; ch < EffectChannels; ch++) {
+            Mix_HaltChannel(ch);
+        }
+        for (int i = 0; i < SEMax; i++) {
+            if (SEPool[i]) {
+                Mix_FreeChunk(SEPool[i]);
+                SEPool[i] = nullptr;
+            }
+        }
+    }
+    // Closed also when the list was missing: the device was opened all the same.
+    if (AudioOpen) {
+        Mix_CloseAudio();
+        AudioOpen = 0;
+    }
+    // No request after this may reach the closed mixer.
+    SoundEnable = 0;
+}
+
+void SoundMusic(int req)
+{
+    PlayMusic(req, -1);
+}
+
+void SoundMusicOneshot(int req)
+{
+    PlayMusic(req, 1);
+}
+
+void SoundSE(int req)
+{
+    if (SoundEnable == 0 || req < 0 || req >= SEMax || !SEPool[req]) {
+        return;
+    }
+    Mix_PlayChannelTimed(track, SEPool[req], 0, -1);
+    track = (track + 1) % EffectChannels;
+}
+
+void SoundMusicStop()
+{
+    if (SoundEnable == 1) {
+        Mix_HaltMusic();
+    }
+}
+
+void SoundSEStop()
+{
+    if (SoundEnable == 1) {
+        for (int ch = 0; ch < EffectChannels; ch++) {
+            Mix_HaltChannel(ch);
+        }
+    }
+}
+
+void SoundVolume(int value)
+{
+    const int v = value <= VolumeMax ? value : VolumeMax;
+    for (int ch = 0; ch < EffectChannels; ch++) {
+        Mix_Volume(ch, v);
+    }
+    Mix_VolumeMusic(v);
+}

@@ -2,6 +2,9 @@
 // No SDL here: the rules request effects through this header.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 struct Mix_Chunk;
 struct _Mix_Music;
 
@@ -23,3 +26,11 @@ void SoundSE(int req);
 void SoundMusicStop();
 void SoundSEStop();
 void SoundVolume(int value);
+
+// One line of the sound list as read (line end included, if any). Gives 1 and
+// fills kind ('M' or 'S'), num (in range for its kind) and name (at most
+// namesize - 1 characters, line end cut off) for an entry; 0 for a line to skip.
+int SoundParseLine(const char *line, char *kind, int *num, char *name, size_t namesize);
+
+// Reads a whole list into BGMPool and SEPool, loading each effect it names.
+void SoundReadList(FILE *fp);

@@ -1,0 +1,151 @@
+// The settings and the diagnostic log "debug.log".
+#include "debug.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every test works in a fresh directory of its own: ctest may run the tests
+// of this program side by side in one working directory.
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home_ = fs::current_path();
+        char name[] = "logtest_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(name));
+        dir_ = home_ / name;
+        fs::current_path(dir_);
+        sys_debug = 0;
+    }
+    void TearDown() override
+    {
+        sys_debug = 0;
+        fs::current_path(home_);
+        fs::remove_all(dir_);
+    }
+
+    static std::string ReadLog()
+    {
+        std::ifstream in("debug.log", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path home_;
+    fs::path dir_;
+};
+
+TEST_F(LogTest, InitialSettings)
+{
+    // Fresh values of a program that has not read its environment.
+    EXPECT_EQ(0, sys_fullscreen);
+    EXPECT_EQ(0, sys_scale);
+    EXPECT_EQ(1, sys_sound);
+    EXPECT_EQ(0, sys_bgm_volume);
+    EXPECT_EQ(0, sys_se_volume);
+}
+
+TEST_F(LogTest, OnlyDebugOneWrites)
+{
+    struct Case {
+        int debug;
+        const char *expected;
+    };
+    const Case cases[] = {{0, ""}, {1, "SDL_Init failed: no video 7\n"}, {2, ""}, {-1, ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.debug);
+        fs::remove("debug.log");
+        sys_debug = c.debug;
+        Debugger("SDL_Init failed: %s %d\n", "no video", 7);
+        // The file appears even when nothing is written into it.
+        EXPECT_TRUE(fs::is_regular_file("debug.log"));
+        EXPECT_EQ(c.expected, ReadLog());
+    }
+}
+
+TEST_F(LogTest, AppendsAcrossRuns)
+{
+    sys_debug = 1;
+    {
+        std::ofstream older("debug.log", std::ios::binary);
+        older << "IMG_Load failed: Cannot open gfx/old.png\n";
+    }
+    // Each call is a run of its own as far as the file is concerned: it is
+    // opened and closed every time.
+    Debugger("fopen failed: Cannot open %s\n", "snd.lst");
+    EXPECT_EQ("IMG_Load failed: Cannot open gfx/old.png\nfopen failed: Cannot open snd.lst\n",
+              ReadLog());
+    Debugger("Mix_LoadWAV failed: Cannot open %s\n", "se/a.wav");
+    EXPECT_EQ("IMG_Load failed: Cannot open gfx/old.png\nfopen failed: Cannot open snd.lst\n"
+              "Mix_LoadWAV failed: Cannot open se/a.wav\n",
+              ReadLog());
+}
+
+TEST_F(LogTest, LongMessageIsWrittenWhole)
+{
+    sys_debug = 1;
+    const std::string name(3000, 'n');
+    Debugger("Mix_LoadMUS failed: Cannot open %s\n", name.c_str());
+    EXPECT_EQ("Mix_LoadMUS failed: Cannot open " + name + "\n", ReadLog());
+}
+
+TEST_F(LogTest, UnopenableLogPrintsFallbackLine)
+{
+    // A directory in the way stops root too, unlike file permissions.
+    ASSERT_TRUE(fs::create_directory("debug.log"));
+    const std::string line = "Debugger failed: Cannot open debug.log\n";
+    ASSERT_EQ(39u, line.size());
+    for (int debug : {0, 1}) {
+        SCOPED_TRACE(debug);
+        sys_debug = debug;
+        testing::internal::CaptureStdout();
+        Debugger("SDL_Init failed: %s\n", "x");
+        Debugger("SDL_Init failed: %s\n", "y");
+        EXPECT_EQ(line + line, testing::internal::GetCapturedStdout());
+    }
+    EXPECT_TRUE(fs::is_empty("debug.log"));
+}
+
+TEST_F(LogTest, EnvironmentSwitchesOnlyOnExactOne)
+{
+    struct Case {
+        const char *value;  // nullptr: not set
+        int expected;
+    };
+    const Case cases[] = {{nullptr, 0}, {"1", 1},   {"0", 0},  {"", 0},
+                          {"01", 0},    {"1 ", 0},  {"2", 0},  {"yes", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) {
+            setenv("BRUSHWAG_DEBUG", c.value, 1);
+        } else {
+            unsetenv("BRUSHWAG_DEBUG");
+        }
+        sys_debug = 0;
+        SettingsFromEnvironment();
+        EXPECT_EQ(c.expected, sys_debug);
+        // Nothing else follows the environment.
+        EXPECT_EQ(0, sys_fullscreen);
+        EXPECT_EQ(0, sys_scale);
+        EXPECT_EQ(1, sys_sound);
+        EXPECT_EQ(0, sys_bgm_volume);
+        EXPECT_EQ(0, sys_se_volume);
+    }
+    unsetenv("BRUSHWAG_DEBUG");
+}
+
+}  // namespace
