@@ -1,1 +1,403 @@
+// The display surface, the texture bank and the 1024 sprite slots: every
+// frame draws the switched-on sprites in slot order, presents and clears.
 #include "grp_screen.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "debug.h"
+#include "grp_table_int.h"
+
+// Written as a raw pixel, not mapped: with the usual 32-bit layout it is a
+// dark blue of red 0, green 0, blue 64.
+constexpr Uint32 ClearPixel = 0xFF000040u;
+
+TGameScreen *TGameScreen_Create(int width, int height, int depth)
+{
+    TGameScreen *self = new (std::nothrow) TGameScreen;
+    if (!self) {
+        return nullptr;
+    }
+    self->Screen = SDL_SetVideoMode(width, height, depth, 0);
+    if (!self->Screen) {
+        Debugger("SDL_SetVideoMode failed: %s\n", SDL_GetError());
+    }
+    self->Texture = TGameTexture_Create();
+    self->Width = width;
+    self->Height = height;
+    self->Depth = depth;
+    self->current_buffer_ptr = nullptr;
+    self->packet = nullptr;
+    for (TGameSprite *&spr : self->Sprites) {
+        spr = TGameSprite_Create();
+    }
+    SDL_ShowCursor(0);
+    return self;
+}
+
+void TGameScreen_Destroy(TGameScreen *self)
+{
+    if (!self) {
+        return;
+    }
+    TGameTexture_Destroy(self->Texture);
+    self->Texture = nullptr;
+    if (self->Screen) {
+        SDL_FreeSurface(self->Screen);
+        self->Screen = nullptr;
+    }
+    for (TGameSprite *&spr : self->Sprites) {
+        TGameSprite_Destroy(spr);
+        spr = nullptr;
+    }
+    delete self;
+}
+
+void TGameScreen_SetWMName(TGameScreen *self, const char *name)
+{
+    // The game shows no caption; the name is accepted and dropped.
+    (void)self;
+    (void)name;
+}
+
+void TGameScreen_LoadTexture(TGameScreen *self, int num, const char *filename)
+{
+    if (!self) {
+        return;
+    }
+    TGameTexture_Load(self->Texture, num, filename, self->Screen, 1);
+}
+
+void TGameScreen_LoadTexturePure(TGameScreen *self, int num, const char *filename)
+{
+    if (!self) {
+        return;
+    }
+    TGameTexture_Load(self->Texture, num, filename, self->Screen, 0);
+}
+
+TGameSprite *TGameScreen_GetSprite(TGameScreen *self, int id)
+{
+    if (!self || id < 0 || id >= SpriteMax) {
+        return nullptr;
+    }
+    return self->Sprites[id];
+}
+
+SDL_Surface *TGameScreen_GetTexture(TGameScreen *self, int id)
+{
+    if (!self) {
+        return nullptr;
+    }
+    return TGameTexture_GetTexture(self->Texture, id);
+}
+
+void TGameScreen_DispScreen(TGameScreen *self)
+{
+    if (!self || !self->Screen) {
+        return;
+    }
+    for (TGameSprite *spr : self->Sprites) {
+        if (!spr || spr->DispSw != 1 || !spr->Texture) {
+            continue;
+        }
+        if (spr->zoomx == 1.0f && spr->zoomy == 1.0f && spr->rotation_z == 0.0f) {
+            Render(self, spr);
+        } else {
+            RenderZoomRot(self, spr);
+        }
+    }
+}
+
+void TGameScreen_RefreshScreen(TGameScreen *self)
+{
+    if (!self || !self->Screen) {
+        return;
+    }
+    TGameScreen_DispScreen(self);
+    SDL_UpdateRect(self->Screen, 0, 0, static_cast<Uint32>(self->Width), static_cast<Uint32>(self->Height));
+    SDL_FillRect(self->Screen, nullptr, ClearPixel);
+}
+
+void Render(TGameScreen *self, TGameSprite *spr)
+{
+    if (!self || !spr || spr->DispSw == 0 || !spr->Texture || !self->Screen) {
+        return;
+    }
+    SDL_Surface *texture = spr->Texture;
+    const Uint8 org_alpha = texture->format->alpha;
+    const bool differs = spr->alpha != org_alpha;
+    SDL_Rect src;
+    src.x = static_cast<Sint16>(spr->tx);
+    src.y = static_cast<Sint16>(spr->ty);
+    src.w = static_cast<Uint16>(spr->w);
+    src.h = static_cast<Uint16>(spr->h);
+    SDL_Rect dst;
+    dst.x = static_cast<Sint16>(spr->x);
+    dst.y = static_cast<Sint16>(spr->y);
+    dst.w = src.w;
+    dst.h = src.h;
+
+    if (texture->flags & SDL_SRCCOLORKEY) {
+        // The per-surface alpha the plain blit below would use.
+        Uint8 alpha = 255;
+        if (differs) {
+            alpha = spr->alpha;
+        } else if (texture->flags & SDL_SRCALPHA) {
+            alpha = org_alpha;
+        }
+        SDL_Rect cut_src;
+        SDL_Surface *cut = TGameTexture_GetPiece(self->Texture, texture, self->Screen, src, alpha, &cut_src);
+        if (cut) {
+            SDL_UpperBlit(cut, &cut_src, self->Screen, &dst);
+            if (differs) {
+                // Leave the sheet's flags as the plain path leaves them.
+                SDL_SetAlpha(texture, SDL_SRCALPHA, org_alpha);
+            }
+            return;
+        }
+    }
+
+    if (differs) {
+        if (spr->alpha == 255) {
+            SDL_SetAlpha(texture, 0, 0);
+        } else {
+            SDL_SetAlpha(texture, SDL_SRCALPHA, spr->alpha);
+        }
+    }
+    SDL_UpperBlit(texture, &src, self->Screen, &dst);
+    if (differs) {
+        SDL_SetAlpha(texture, SDL_SRCALPHA, org_alpha);
+    }
+}
+
+// SDL 1.2 keeps a surface's row length in bytes in 16 bits, so a wider
+// 32-bit square would get a wrong pitch.
+constexpr int MaxSquareSide = 16383;
+constexpr int64_t FixedLimit = INT32_MAX;  // the steps are 32-bit quantities
+
+static int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
+{
+    int64_t q = a / b;
+    if ((a % b) != 0 && a < 0) {
+        q--;
+    }
+    return q;
+}
+
+static int64_t CeilDiv(int64_t a, int64_t b)  // b > 0
+{
+    return -FloorDiv(-a, b);
+}
+
+// The steps k in [lo, hi) of a row for which 0 <= p + k * d < limit: the
+// positions move linearly along a row, so these form one run, and the
+// pixels of the run need no bounds test of their own.
+static void InsideRun(int64_t p, int64_t d, int64_t limit, int64_t n, int64_t *lo, int64_t *hi)
+{
+    int64_t a = 0;
+    int64_t b = n;
+    if (d == 0) {
+        if (p < 0 || p >= limit) {
+            b = 0;
+        }
+    } else if (d > 0) {
+        a = CeilDiv(-p, d);
+        b = FloorDiv(limit - 1 - p, d) + 1;
+    } else {
+        a = CeilDiv(p - (limit - 1), -d);
+        b = FloorDiv(p, -d) + 1;
+    }
+    if (a > *lo) {
+        *lo = a;
+    }
+    if (b < *hi) {
+        *hi = b;
+    }
+}
+
+// A float in 32-bit range, truncated toward zero; false for NaN and
+// anything a 32-bit integer cannot hold.
+static bool TruncToInt(double v, int *out)
+{
+    if (!(v > -2147483648.0 && v < 2147483648.0)) {
+        return false;
+    }
+    *out = static_cast<int>(v);
+    return true;
+}
+
+void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
+{
+    if (!self || !spr || spr->DispSw == 0 || !spr->Texture || !self->Screen) {
+        return;
+    }
+    SDL_Surface *texture = spr->Texture;
+    const SDL_PixelFormat *fmt = texture->format;
+    // The copy below reads whole 32-bit words from inside the piece; anything
+    // else would read the wrong bytes or outside the picture.
+    if (fmt->BitsPerPixel != 32 || fmt->BytesPerPixel != 4) {
+        return;
+    }
+    const int w = spr->w;
+    const int h = spr->h;
+    const int tx = spr->tx;
+    const int ty = spr->ty;
+    if (w <= 0 || h <= 0 || tx < 0 || ty < 0 || tx > texture->w - w || ty > texture->h - h) {
+        return;
+    }
+
+    int turn = 0;
+    if (!TruncToInt(spr->rotation_z, &turn)) {
+        return;
+    }
+    int rot = turn % 360;
+    if (rot < 0) {
+        rot += 360;
+    }
+    int zx = 0;
+    int zy = 0;
+    // Below 1/1024 there is no reciprocal to take.
+    if (!TruncToInt(static_cast<double>(spr->zoomx) * 1024.0, &zx) ||
+        !TruncToInt(static_cast<double>(spr->zoomy) * 1024.0, &zy) || zx < 1 || zy < 1) {
+        return;
+    }
+    const int rzoomx = 1048576 / zx;
+    const int rzoomy = 1048576 / zy;
+    const int c = sprite_cos[rot];
+    const int s = sprite_sin[rot];
+    const int pp_dw_x = (c * rzoomx) / 1024;
+    const int pp_dh_x = (s * rzoomx) / 1024;
+    const int pp_dw_y = -((s * rzoomy) / 1024);
+    const int pp_dh_y = (c * rzoomy) / 1024;
+
+    int64_t max_w = 0;
+    int64_t max_h = 0;
+    if (rot == 0) {
+        max_w = static_cast<int64_t>(zx) * w;
+        max_h = static_cast<int64_t>(zy) * h;
+    } else {
+        // Enlarged by the square root of two so any turn of the piece fits.
+        int ex = 0;
+        int ey = 0;
+        if (!TruncToInt(static_cast<double>(spr->zoomx) * 1448.0, &ex) ||
+            !TruncToInt(static_cast<double>(spr->zoomy) * 1448.0, &ey)) {
+            return;
+        }
+        max_w = static_cast<int64_t>(ex) * w;
+        max_h = static_cast<int64_t>(ey) * h;
+    }
+    if (max_w < max_h) {
+        max_w = max_h;
+    }
+    const int64_t side64 = max_w >> 10;
+    if (side64 <= 0 || side64 > MaxSquareSide) {
+        return;
+    }
+    const int side = static_cast<int>(side64);
+
+    const int64_t fw = (-side64 * rzoomx) / 2;
+    const int64_t fh = (-side64 * rzoomy) / 2;
+    // Keep every position the walk reaches inside 32 bits, as the
+    // fixed-point steps are; a square that would overflow is not drawn.
+    if (1024 * (-fw - fh) > FixedLimit) {
+        return;
+    }
+    int64_t pp_x = static_cast<int64_t>(w >> 1) * 1024 + (c * fw - s * fh) / 1024;
+    int64_t pp_y = static_cast<int64_t>(h >> 1) * 1024 + (s * fw + c * fh) / 1024;
+    const int64_t reach_x = side64 * (int64_t{pp_dw_x < 0 ? -pp_dw_x : pp_dw_x} + (pp_dw_y < 0 ? -pp_dw_y : pp_dw_y));
+    const int64_t reach_y = side64 * (int64_t{pp_dh_x < 0 ? -pp_dh_x : pp_dh_x} + (pp_dh_y < 0 ? -pp_dh_y : pp_dh_y));
+    if ((pp_x < 0 ? -pp_x : pp_x) + reach_x > FixedLimit || (pp_y < 0 ? -pp_y : pp_y) + reach_y > FixedLimit) {
+        return;
+    }
+
+    // The square takes the texture's own channel layout, so the blit
+    // below reads every texture's colours right. A texture without an alpha
+    // channel has its spare byte made the square's alpha, opaque inside
+    // the piece.
+    Uint32 amask = fmt->Amask;
+    Uint32 force_opaque = 0;
+    if (amask == 0) {
+        amask = ~(fmt->Rmask | fmt->Gmask | fmt->Bmask);
+        force_opaque = amask;
+        if (amask == 0) {
+            return;
+        }
+    }
+    // The square's pixels are our own buffer: every one of them is written
+    // below (the piece or transparent black), so the clearing that
+    // SDL_CreateRGBSurface would do first is not needed.
+    const std::size_t pitch = static_cast<std::size_t>(side) * 4;
+    void *pixels = std::malloc(pitch * static_cast<std::size_t>(side));
+    if (!pixels) {
+        return;
+    }
+    SDL_Surface *after = SDL_CreateRGBSurfaceFrom(pixels, side, side, 32, static_cast<int>(pitch), fmt->Rmask,
+                                                  fmt->Gmask, fmt->Bmask, amask);
+    if (!after) {
+        std::free(pixels);
+        return;
+    }
+    if (after->pitch != pitch || SDL_LockSurface(texture) != 0) {
+        SDL_FreeSurface(after);
+        std::free(pixels);
+        return;
+    }
+    if (!texture->pixels) {
+        SDL_UnlockSurface(texture);
+        SDL_FreeSurface(after);
+        std::free(pixels);
+        return;
+    }
+    const auto *src = static_cast<const Uint8 *>(texture->pixels) + static_cast<std::size_t>(ty) * texture->pitch +
+                      static_cast<std::size_t>(tx) * 4;
+    const int src_pitch = texture->pitch;
+    const int64_t wlim = static_cast<int64_t>(w) * 1024;
+    const int64_t hlim = static_cast<int64_t>(h) * 1024;
+    for (int loop_y = 0; loop_y < side; loop_y++) {
+        auto *row = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(after->pixels) +
+                                               static_cast<std::size_t>(loop_y) * after->pitch);
+        int64_t lo = 0;
+        int64_t hi = side;
+        InsideRun(pp_x, pp_dw_x, wlim, side, &lo, &hi);
+        InsideRun(pp_y, pp_dh_x, hlim, side, &lo, &hi);
+        if (hi <= lo) {
+            lo = hi = 0;  // the row misses the piece: all transparent
+        }
+        int k = 0;
+        for (; k < lo; k++) {
+            row[k] = 0;
+        }
+        int step_x = static_cast<int>(pp_x + lo * pp_dw_x);
+        int step_y = static_cast<int>(pp_y + lo * pp_dh_x);
+        for (; k < hi; k++) {
+            const auto *line = src + static_cast<std::size_t>(step_y >> 10) * src_pitch;
+            row[k] = reinterpret_cast<const Uint32 *>(line)[step_x >> 10] | force_opaque;
+            step_x += pp_dw_x;
+            step_y += pp_dh_x;
+        }
+        for (; k < side; k++) {
+            row[k] = 0;
+        }
+        pp_x += pp_dw_y;
+        pp_y += pp_dh_y;
+    }
+    SDL_UnlockSurface(texture);
+
+    SDL_Rect dst;
+    dst.x = static_cast<Sint16>(int64_t{spr->x} + w / 2 - side / 2);
+    dst.y = static_cast<Sint16>(int64_t{spr->y} + h / 2 - side / 2);
+    dst.w = static_cast<Uint16>(side);
+    dst.h = static_cast<Uint16>(side);
+    SDL_Rect whole;
+    whole.x = 0;
+    whole.y = 0;
+    whole.w = static_cast<Uint16>(side);
+    whole.h = static_cast<Uint16>(side);
+    SDL_UpperBlit(after, &whole, self->Screen, &dst);
+    SDL_FreeSurface(after);  // leaves the pixels it was given alone
+    std::free(pixels);
+}

@@ -1,1 +1,278 @@
+// The bank of 16 picture slots, and the keyed pieces cut from them so that
+// a frame of a few hundred keyed sprites stays cheap at 32 bpp.
 #include "grp_texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "debug.h"
+
+namespace {
+
+// One piece of a slot, cut out once. The opaque and the translucent copies
+// are kept apart because switching a run-length encoded surface between
+// the two throws its encoding away, and one piece may be drawn both ways in
+// the same frame.
+struct CutPiece {
+    SDL_Surface *opaque;
+    SDL_Surface *translucent;
+    SDL_Rect src;  // the piece's source rectangle, relative to the cut surface
+    int sx, sy;    // where the cut starts in the texture
+    int cw, ch;    // its size: the piece clipped to the texture; 0 or less when nothing is left
+};
+
+// Keeps a misbehaving caller (a piece that wanders over a sheet every frame)
+// from growing the cache without end; past it pieces are drawn the plain way.
+constexpr int MaxPiecesPerSlot = 4096;
+constexpr std::size_t MaxBytesPerSlot = 16u * 1024u * 1024u;
+
+struct SlotCache {
+    std::unordered_map<std::uint64_t, CutPiece> pieces;
+    std::size_t bytes = 0;
+};
+
+}  // namespace
+
+struct TGameTextureCache {
+    SlotCache slot[TextureMax];
+    const SDL_Surface *last_surface = nullptr;  // most sprites of a frame share a sheet
+    int last_slot = -1;
+};
+
+static void DropSlotCache(TGameTexture *self, int num)
+{
+    if (!self->cache) {
+        return;
+    }
+    SlotCache &sc = self->cache->slot[num];
+    for (auto &kv : sc.pieces) {
+        SDL_FreeSurface(kv.second.opaque);  // accepts nullptr
+        SDL_FreeSurface(kv.second.translucent);
+    }
+    sc.pieces.clear();
+    sc.bytes = 0;
+    // A new surface may get the freed one's address, so forget it by slot.
+    if (self->cache->last_slot == num) {
+        self->cache->last_surface = nullptr;
+        self->cache->last_slot = -1;
+    }
+}
+
+TGameTexture *TGameTexture_Create()
+{
+    TGameTexture *self = new (std::nothrow) TGameTexture;
+    if (!self) {
+        return nullptr;
+    }
+    self->texture_id = 15;
+    for (SDL_Surface *&b : self->bitmap) {
+        b = nullptr;
+    }
+    self->cache = new (std::nothrow) TGameTextureCache;
+    return self;
+}
+
+void TGameTexture_Destroy(TGameTexture *self)
+{
+    if (!self) {
+        return;
+    }
+    for (int i = 0; i < TextureMax; i++) {
+        DropSlotCache(self, i);
+        if (self->bitmap[i]) {
+            SDL_FreeSurface(self->bitmap[i]);
+            self->bitmap[i] = nullptr;
+        }
+    }
+    delete self->cache;
+    delete self;
+}
+
+void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
+                       int preconv)
+{
+    if (!self || num < 0 || num >= TextureMax) {
+        return;
+    }
+    DropSlotCache(self, num);
+    if (self->bitmap[num]) {
+        SDL_FreeSurface(self->bitmap[num]);
+        self->bitmap[num] = nullptr;
+    }
+    SDL_Surface *plane = filename ? IMG_Load(filename) : nullptr;
+    if (!plane) {
+        Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+        return;
+    }
+    // Without a display (the video mode failed) there is no format to convert
+    // to; the picture stays as loaded so the game's logic still runs.
+    if (preconv == 1 && GameScreen) {
+        self->bitmap[num] = SDL_ConvertSurface(plane, GameScreen->format, 0);
+        SDL_FreeSurface(plane);
+    } else {
+        self->bitmap[num] = plane;
+    }
+}
+
+SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index)
+{
+    if (!self || index < 0 || index >= TextureMax) {
+        return nullptr;
+    }
+    return self->bitmap[index];
+}
+
+int TGameTexture_CachedPieces(const TGameTexture *self, int num)
+{
+    if (!self || !self->cache || num < 0 || num >= TextureMax) {
+        return 0;
+    }
+    return static_cast<int>(self->cache->slot[num].pieces.size());
+}
+
+static int FindSlot(TGameTexture *self, const SDL_Surface *texture)
+{
+    TGameTextureCache *c = self->cache;
+    if (c->last_surface == texture && c->last_slot >= 0 && self->bitmap[c->last_slot] == texture) {
+        return c->last_slot;
+    }
+    for (int i = 0; i < TextureMax; i++) {
+        if (self->bitmap[i] == texture) {
+            c->last_surface = texture;
+            c->last_slot = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Run-length encoding applies only where the piece's format is the screen's
+// (no per-blit conversion) and there is no alpha channel (which would make
+// SDL ignore the key and the per-surface alpha).
+static bool CacheableFormat(const SDL_Surface *texture, const SDL_Surface *screen)
+{
+    const SDL_PixelFormat *t = texture->format;
+    const SDL_PixelFormat *s = screen->format;
+    return t->BitsPerPixel >= 15 && t->BitsPerPixel == s->BitsPerPixel && t->BytesPerPixel == s->BytesPerPixel &&
+           t->Amask == 0 && s->Amask == 0 && t->Rmask == s->Rmask && t->Gmask == s->Gmask && t->Bmask == s->Bmask &&
+           !t->palette;
+}
+
+static SDL_Surface *CutOut(SDL_Surface *texture, int x0, int y0, int cw, int ch)
+{
+    const SDL_PixelFormat *f = texture->format;
+    SDL_Surface *cut = SDL_CreateRGBSurface(SDL_SWSURFACE, cw, ch, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+    if (!cut) {
+        return nullptr;
+    }
+    // Locking also brings back the pixels of a sheet the game encoded itself.
+    if (SDL_LockSurface(texture) != 0) {
+        SDL_FreeSurface(cut);
+        return nullptr;
+    }
+    const int bpp = f->BytesPerPixel;
+    const auto *src = static_cast<const Uint8 *>(texture->pixels);
+    auto *dst = static_cast<Uint8 *>(cut->pixels);
+    for (int row = 0; row < ch; row++) {
+        std::memcpy(dst + static_cast<std::size_t>(row) * cut->pitch,
+                    src + static_cast<std::size_t>(y0 + row) * texture->pitch + static_cast<std::size_t>(x0) * bpp,
+                    static_cast<std::size_t>(cw) * bpp);
+    }
+    SDL_UnlockSurface(texture);
+    return cut;
+}
+
+SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
+                                   const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src)
+{
+    if (!self || !self->cache || !texture || !screen || !cut_src) {
+        return nullptr;
+    }
+    if (!(texture->flags & SDL_SRCCOLORKEY) || !CacheableFormat(texture, screen)) {
+        return nullptr;
+    }
+    const int num = FindSlot(self, texture);
+    if (num < 0) {
+        return nullptr;
+    }
+    SlotCache &sc = self->cache->slot[num];
+    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<Uint16>(piece.x)) |
+                              static_cast<std::uint64_t>(static_cast<Uint16>(piece.y)) << 16 |
+                              static_cast<std::uint64_t>(piece.w) << 32 | static_cast<std::uint64_t>(piece.h) << 48;
+    auto it = sc.pieces.find(key);
+    if (it == sc.pieces.end()) {
+        if (static_cast<int>(sc.pieces.size()) >= MaxPiecesPerSlot) {
+            return nullptr;
+        }
+        // The same clipping to the texture as SDL_UpperBlit does, so the cut
+        // holds exactly the pixels a blit from the sheet would read.
+        int sx = piece.x;
+        int sy = piece.y;
+        int cw = piece.w;
+        int ch = piece.h;
+        if (sx < 0) {
+            cw += sx;
+            sx = 0;
+        }
+        if (sy < 0) {
+            ch += sy;
+            sy = 0;
+        }
+        if (cw > texture->w - sx) {
+            cw = texture->w - sx;
+        }
+        if (ch > texture->h - sy) {
+            ch = texture->h - sy;
+        }
+        CutPiece cp{};
+        cp.sx = sx;
+        cp.sy = sy;
+        cp.cw = cw;
+        cp.ch = ch;
+        cp.src.x = static_cast<Sint16>(piece.x - sx);
+        cp.src.y = static_cast<Sint16>(piece.y - sy);
+        cp.src.w = piece.w;
+        cp.src.h = piece.h;
+        try {
+            it = sc.pieces.emplace(key, cp).first;
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+    }
+    CutPiece &cp = it->second;
+    if (cp.cw <= 0 || cp.ch <= 0) {
+        return nullptr;  // nothing of it lies on the texture; the plain blit draws nothing
+    }
+    const bool translucent = alpha != 255;
+    SDL_Surface *&cut = translucent ? cp.translucent : cp.opaque;
+    if (!cut) {
+        const std::size_t bytes = static_cast<std::size_t>(cp.cw) * cp.ch * texture->format->BytesPerPixel;
+        if (sc.bytes + bytes > MaxBytesPerSlot) {
+            return nullptr;
+        }
+        cut = CutOut(texture, cp.sx, cp.sy, cp.cw, cp.ch);
+        if (!cut) {
+            return nullptr;
+        }
+        sc.bytes += bytes;
+        if (translucent) {
+            SDL_SetAlpha(cut, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
+        }
+        SDL_SetColorKey(cut, SDL_SRCCOLORKEY | SDL_RLEACCEL, texture->format->colorkey);
+    }
+    *cut_src = cp.src;
+    // Game code may set another key on the sheet at any time; follow it.
+    if (cut->format->colorkey != texture->format->colorkey) {
+        SDL_SetColorKey(cut, SDL_SRCCOLORKEY | SDL_RLEACCEL, texture->format->colorkey);
+    }
+    if (translucent && cut->format->alpha != alpha) {
+        // Between two values below 255 this keeps the encoding.
+        SDL_SetAlpha(cut, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
+    }
+    return cut;
+}

@@ -1,13 +1,18 @@
-// The bank of 16 picture slots. Every surface in a slot is owned here.
+// The bank of 16 picture slots. Every surface in a slot is owned here, and
+// so are the pieces cut from it for fast keyed drawing.
 #pragma once
 
 struct SDL_Surface;
+struct SDL_Rect;
 
 constexpr int TextureMax = 16;
+
+struct TGameTextureCache;
 
 struct TGameTexture {
     int texture_id;
     SDL_Surface *bitmap[TextureMax];
+    TGameTextureCache *cache;  // pieces cut from the slots; nullptr: everything drawn the plain way
 };
 
 TGameTexture *TGameTexture_Create();             // nullptr when out of memory
@@ -15,3 +20,21 @@ void TGameTexture_Destroy(TGameTexture *self);   // accepts nullptr
 void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
                        int preconv);
 SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index);  // nullptr outside 0-15
+
+// At 32 bpp SDL has no fast keyed blitter, and its run-length encoding only
+// pays on a surface of its own (its runs have no row index, so a piece low
+// on a shared sheet first walks every row above it). So a keyed piece of a
+// bank surface is copied once into its own surface, run-length encoded with
+// the sheet's current colour key, and drawn from there; the picture is the
+// same as a blit of `piece` from `texture` with per-surface alpha `alpha`
+// (255: opaque) would give.
+//
+// Returns that surface and, in `cut_src`, the source rectangle to blit from
+// it at the piece's own destination; nullptr when the piece must be drawn
+// the plain way: `texture` is not in the bank, has no colour key, has an
+// alpha channel or another format than `screen`, or the cache is full.
+// Reloading a slot drops its pieces.
+SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
+                                   const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src);
+// Number of pieces cut from slot `num` (0 for a bad slot); for tests and benchmarks.
+int TGameTexture_CachedPieces(const TGameTexture *self, int num);

@@ -1,0 +1,191 @@
+// The texture bank: slots, reloads, failed loads and the two load kinds.
+#include "grp_texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "grp_fixtures.h"
+
+using namespace grpfix;
+
+namespace {
+
+class TextureBank : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+        screen = SDL_SetVideoMode(32, 32, 32, 0);
+        ASSERT_NE(nullptr, screen);
+        SDL_Surface *pic = MakeXrgb(8, 4);
+        Fill(pic, 10, 20, 30);
+        SaveBmp(pic, "pic_a.bmp");
+        Fill(pic, 200, 100, 50);
+        SaveBmp(pic, "pic_b.bmp");
+        SDL_FreeSurface(pic);
+        std::remove("no_such_picture.png");
+        std::remove("debug.log");
+        bank = TGameTexture_Create();
+        ASSERT_NE(nullptr, bank);
+    }
+    void TearDown() override
+    {
+        TGameTexture_Destroy(bank);
+        sys_debug = 0;
+        SDL_Quit();
+    }
+    SDL_Surface *screen = nullptr;
+    TGameTexture *bank = nullptr;
+};
+
+TEST_F(TextureBank, CreateGivesEmptySlots)
+{
+    EXPECT_EQ(15, bank->texture_id);
+    for (int i = 0; i < TextureMax; i++) {
+        EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, i)) << i;
+    }
+}
+
+TEST_F(TextureBank, SlotRangeIsZeroToFifteen)
+{
+    TGameTexture_Load(bank, 15, "pic_a.bmp", screen, 1);
+    EXPECT_NE(nullptr, TGameTexture_GetTexture(bank, 15));
+    sys_debug = 1;
+    for (int bad : {-1, 16, 1000, -1000}) {
+        SCOPED_TRACE(bad);
+        TGameTexture_Load(bank, bad, "no_such_picture.png", screen, 1);
+        EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, bad));
+    }
+    for (int i = 0; i < 15; i++) {
+        EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, i));
+    }
+    // An ignored load did not even reach the file.
+    EXPECT_EQ("", ReadFile("debug.log"));
+}
+
+TEST_F(TextureBank, NullBankDoesNothing)
+{
+    TGameTexture_Load(nullptr, 0, "pic_a.bmp", screen, 1);
+    EXPECT_EQ(nullptr, TGameTexture_GetTexture(nullptr, 0));
+    TGameTexture_Destroy(nullptr);
+}
+
+TEST_F(TextureBank, ConvertedLoadTakesTheScreenFormat)
+{
+    TGameTexture_Load(bank, 3, "pic_a.bmp", screen, 1);
+    SDL_Surface *t = TGameTexture_GetTexture(bank, 3);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(screen->format->BitsPerPixel, t->format->BitsPerPixel);
+    EXPECT_EQ(screen->format->Rmask, t->format->Rmask);
+    EXPECT_EQ(screen->format->Bmask, t->format->Bmask);
+    EXPECT_EQ(0u, t->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA));
+    EXPECT_EQ((Rgb{10, 20, 30}), ColorAt(t, 3, 2));
+}
+
+TEST_F(TextureBank, OnlyPreconvOneConverts)
+{
+    // A BMP of ours comes back from SDL_image as 24 bits per pixel.
+    SDL_Surface *as_loaded = IMG_Load("pic_a.bmp");
+    ASSERT_NE(nullptr, as_loaded);
+    const int loaded_bpp = as_loaded->format->BitsPerPixel;
+    SDL_FreeSurface(as_loaded);
+    ASSERT_NE(32, loaded_bpp);
+    for (int preconv : {0, 2, -1}) {
+        SCOPED_TRACE(preconv);
+        TGameTexture_Load(bank, 1, "pic_a.bmp", screen, preconv);
+        SDL_Surface *t = TGameTexture_GetTexture(bank, 1);
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ(loaded_bpp, t->format->BitsPerPixel);
+    }
+}
+
+TEST_F(TextureBank, UnconvertedPngKeepsItsRgbaLayout)
+{
+    std::vector<std::uint8_t> px(4 * 4 * 4, 0);
+    px[0] = 255;  // red
+    px[3] = 255;
+    ASSERT_TRUE(WritePng("rgba.png", 4, 4, px));
+    TGameTexture_Load(bank, 4, "rgba.png", screen, 0);
+    SDL_Surface *t = TGameTexture_GetTexture(bank, 4);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(32, t->format->BitsPerPixel);
+    EXPECT_EQ(0x000000FFu, t->format->Rmask);
+    EXPECT_EQ(0xFF000000u, t->format->Amask);
+    EXPECT_EQ(0xFF0000FFu, GetPixel(t, 0, 0));
+
+    TGameTexture_Load(bank, 5, "rgba.png", screen, 1);
+    SDL_Surface *c = TGameTexture_GetTexture(bank, 5);
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(screen->format->Rmask, c->format->Rmask);
+    EXPECT_EQ(0u, c->format->Amask);
+    EXPECT_EQ((Rgb{255, 0, 0}), ColorAt(c, 0, 0));
+}
+
+TEST_F(TextureBank, ReloadGivesANewSurface)
+{
+    TGameTexture_Load(bank, 2, "pic_a.bmp", screen, 1);
+    SDL_Surface *first = TGameTexture_GetTexture(bank, 2);
+    ASSERT_NE(nullptr, first);
+    // Hold a reference so the old surface cannot be freed to the same address.
+    first->refcount++;
+    TGameTexture_Load(bank, 2, "pic_b.bmp", screen, 1);
+    SDL_Surface *second = TGameTexture_GetTexture(bank, 2);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(1, first->refcount);  // the bank let go of it
+    EXPECT_EQ((Rgb{200, 100, 50}), ColorAt(second, 0, 0));
+    SDL_FreeSurface(first);
+}
+
+TEST_F(TextureBank, MissingFileEmptiesTheSlotAndLogsItsName)
+{
+    struct Case {
+        const char *name;
+        int debug;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"log on", 1, "IMG_Load failed: Cannot open no_such_picture.png\n"},
+        {"log off", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("debug.log");
+        sys_debug = c.debug;
+        TGameTexture_Load(bank, 7, "pic_a.bmp", screen, 1);
+        ASSERT_NE(nullptr, TGameTexture_GetTexture(bank, 7));
+        TGameTexture_Load(bank, 7, "no_such_picture.png", screen, 1);
+        EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, 7));
+        EXPECT_EQ(c.log, ReadFile("debug.log"));
+    }
+}
+
+TEST_F(TextureBank, ConvertingWithoutAScreenKeepsThePicture)
+{
+    TGameTexture_Load(bank, 0, "pic_a.bmp", nullptr, 1);
+    SDL_Surface *t = TGameTexture_GetTexture(bank, 0);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ((Rgb{10, 20, 30}), ColorAt(t, 1, 1));
+}
+
+TEST_F(TextureBank, DestroyFreesExactlyTheLoadedSurfaces)
+{
+    TGameTexture_Load(bank, 0, "pic_a.bmp", screen, 1);
+    TGameTexture_Load(bank, 9, "pic_b.bmp", screen, 0);
+    SDL_Surface *a = TGameTexture_GetTexture(bank, 0);
+    SDL_Surface *b = TGameTexture_GetTexture(bank, 9);
+    a->refcount++;
+    b->refcount++;
+    TGameTexture_Destroy(bank);
+    bank = nullptr;
+    EXPECT_EQ(1, a->refcount);
+    EXPECT_EQ(1, b->refcount);
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+}
+
+}  // namespace
