@@ -7,6 +7,7 @@ constexpr int FieldHeightRows = 10;
 constexpr int FieldCells = FieldWidth * FieldHeightRows;
 constexpr int LevelMax = 30;
 constexpr int ColorMax = 7;
+constexpr int SwapTableSize = 5;
 
 enum GameLevel : int { LevelEasy = 0, LevelNormal = 1, LevelHard = 2 };
 
@@ -82,16 +83,16 @@ extern const int LevelSpeed_easy[LevelMax];
 extern const int LevelSpeed_normal[LevelMax];
 extern const int LevelSpeed_hard[LevelMax];
 extern const int LevelBlock[LevelMax];
-extern const int SwapTable[5];
+extern const int SwapTable[SwapTableSize]; // pixels a displaced block dips, by SwapTimer
 
-TPuzzleBase *TPuzzleBase_Create(int difficult);  // nullptr when out of memory
-void TPuzzleBase_Destroy(TPuzzleBase *self);     // accepts nullptr
+TPuzzleBase *TPuzzleBase_Create(int difficult); // nullptr when out of memory
+void TPuzzleBase_Destroy(TPuzzleBase *self);    // accepts nullptr
 void TPuzzleBase_GameInit(TPuzzleBase *self, int col);
 void TPuzzleBase_GameLevel(TPuzzleBase *self, int lset);
 int TPuzzleBase_LevelCheck(TPuzzleBase *self);
 void TPuzzleBase_GamePause(TPuzzleBase *self, int mode);
 int TPuzzleBase_MoveRequest(TPuzzleBase *self, int posx, int posy, int dir);
-void TPuzzleBase_GameExec(TPuzzleBase *self);  // one frame
+void TPuzzleBase_GameExec(TPuzzleBase *self); // one frame
 
 // The pieces the step machine strings together; public so that each can be
 // tested on a field laid by hand.
