@@ -1,0 +1,124 @@
+# Install layout: the two programs in a private folder, a launcher for each
+# on PATH, the data, the desktop entry, AppStream metainfo, icons and the
+# manual page. Everything goes into the component "brushwag", so
+#   cmake --install build --component brushwag
+# installs the same files as a plain `cmake --install build`.
+include(GNUInstallDirs)
+
+set(BRUSHWAG_APP_ID io.github.brushwag.Brushwag)
+
+# GNUInstallDirs' bin by default, so the launchers land on PATH for any
+# prefix (/usr/local, ~/.local); a Debian-style layout passes
+# -DCMAKE_INSTALL_BINDIR=games.
+set(BRUSHWAG_INSTALL_LIBEXECDIR "${CMAKE_INSTALL_LIBEXECDIR}/brushwag" CACHE STRING
+    "Folder for the programs themselves, relative to the prefix; players start the launchers")
+set(BRUSHWAG_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/games/brushwag" CACHE STRING
+    "Folder for the game data (gfx/, snd.lst and the sounds), relative to the prefix")
+
+# The generator writes data/ by default; a package build may generate it
+# elsewhere (into the build tree, say) and point here.
+set(BRUSHWAG_DATA_SOURCE_DIR "${PROJECT_SOURCE_DIR}/data" CACHE PATH
+    "The run-time data folder to install, as the artwork generator wrote it")
+
+set(_bw_src "${PROJECT_SOURCE_DIR}")
+set(_bw_out "${PROJECT_BINARY_DIR}/packaging")
+
+# The launcher finds the programs and the data relative to its own folder.
+# With relative install dirs that path does not depend on the prefix, so a
+# prefix given only at install time (cmake --install --prefix) still works.
+function(_bw_full_path out dir)
+    if(IS_ABSOLUTE "${dir}")
+        set(${out} "${dir}" PARENT_SCOPE)
+    else()
+        set(${out} "${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+    endif()
+endfunction()
+_bw_full_path(_bw_bindir "${CMAKE_INSTALL_BINDIR}")
+_bw_full_path(_bw_libexecdir "${BRUSHWAG_INSTALL_LIBEXECDIR}")
+_bw_full_path(_bw_datadir "${BRUSHWAG_INSTALL_DATADIR}")
+file(RELATIVE_PATH LAUNCH_BIN_TO_LIBEXEC "${_bw_bindir}" "${_bw_libexecdir}")
+file(RELATIVE_PATH LAUNCH_BIN_TO_DATA "${_bw_bindir}" "${_bw_datadir}")
+foreach(v LAUNCH_BIN_TO_LIBEXEC LAUNCH_BIN_TO_DATA)
+    if(${v} STREQUAL "")
+        set(${v} ".")
+    endif()
+endforeach()
+
+# One launcher per program, each with its own state folder so the two never
+# share a log or anything else.
+foreach(prog brushwag brushwag_early)
+    set(LAUNCH_PROGRAM ${prog})
+    set(LAUNCH_STATE_NAME ${prog})
+    configure_file("${_bw_src}/packaging/launcher.sh.in" "${_bw_out}/${prog}" @ONLY)
+endforeach()
+
+install(TARGETS brushwag brushwag_early
+    RUNTIME DESTINATION "${BRUSHWAG_INSTALL_LIBEXECDIR}" COMPONENT brushwag)
+install(PROGRAMS "${_bw_out}/brushwag" "${_bw_out}/brushwag_early"
+    DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT brushwag)
+
+# The data folder is made by the artwork generator and read at install time,
+# so whatever it holds then is installed. The icons in it belong to the
+# desktop, not to the game's working folder.
+install(DIRECTORY "${BRUSHWAG_DATA_SOURCE_DIR}/"
+    DESTINATION "${BRUSHWAG_INSTALL_DATADIR}" COMPONENT brushwag
+    PATTERN "icons" EXCLUDE
+    PATTERN ".*" EXCLUDE)
+
+# Icons are globbed at install time: the generator may make them after the
+# build tree was configured.
+install(CODE "set(_bw_icon_root \"${BRUSHWAG_DATA_SOURCE_DIR}/icons/hicolor\")
+set(_bw_icon_dest \"${CMAKE_INSTALL_DATADIR}/icons/hicolor\")"
+    COMPONENT brushwag)
+install(CODE [[
+    if(NOT IS_ABSOLUTE "${_bw_icon_dest}")
+        set(_bw_icon_dest "${CMAKE_INSTALL_PREFIX}/${_bw_icon_dest}")
+    endif()
+    file(GLOB _bw_icons LIST_DIRECTORIES false
+        "${_bw_icon_root}/*x*/apps/brushwag.png" "${_bw_icon_root}/scalable/apps/brushwag.svg")
+    if(NOT _bw_icons)
+        message(WARNING "No icons in ${_bw_icon_root}: run the artwork generator first")
+    endif()
+    foreach(_bw_icon IN LISTS _bw_icons)
+        file(RELATIVE_PATH _bw_rel "${_bw_icon_root}" "${_bw_icon}")
+        get_filename_component(_bw_reldir "${_bw_rel}" DIRECTORY)
+        file(INSTALL DESTINATION "${_bw_icon_dest}/${_bw_reldir}" TYPE FILE FILES "${_bw_icon}")
+    endforeach()
+]] COMPONENT brushwag)
+
+install(FILES "${_bw_src}/packaging/${BRUSHWAG_APP_ID}.desktop"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT brushwag)
+install(FILES "${_bw_src}/packaging/${BRUSHWAG_APP_ID}.metainfo.xml"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" COMPONENT brushwag)
+# The manual names the installed folders, so it is filled in at install
+# time, when the final prefix is known.
+install(CODE "set(_bw_man_in \"${_bw_src}/packaging/brushwag.6.in\")
+set(_bw_man_out \"${_bw_out}/brushwag.6\")
+set(_bw_man_dest \"${CMAKE_INSTALL_MANDIR}/man6\")
+set(MAN_VERSION \"${PROJECT_VERSION}\")
+set(MAN_DATADIR \"${BRUSHWAG_INSTALL_DATADIR}\")
+set(MAN_LIBEXECDIR \"${BRUSHWAG_INSTALL_LIBEXECDIR}\")"
+    COMPONENT brushwag)
+install(CODE [[
+    foreach(_bw_v MAN_DATADIR MAN_LIBEXECDIR _bw_man_dest)
+        if(NOT IS_ABSOLUTE "${${_bw_v}}")
+            set(${_bw_v} "${CMAKE_INSTALL_PREFIX}/${${_bw_v}}")
+        endif()
+    endforeach()
+    file(READ "${_bw_man_in}" _bw_man)
+    string(CONFIGURE "${_bw_man}" _bw_man @ONLY)
+    file(WRITE "${_bw_man_out}" "${_bw_man}")
+    file(INSTALL DESTINATION "${_bw_man_dest}" TYPE FILE FILES "${_bw_man_out}")
+]] COMPONENT brushwag)
+install(FILES "${_bw_src}/packaging/brushwag_early.6"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man6" COMPONENT brushwag)
+
+# Removes what the last `cmake --install` of this tree recorded in
+# install_manifest.txt; give it the DESTDIR that the install had.
+if(NOT TARGET uninstall)
+    add_custom_target(uninstall
+        COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt"
+                -P "${_bw_src}/packaging/uninstall.cmake"
+        COMMENT "Removing the files listed in install_manifest.txt"
+        VERBATIM)
+endif()
