@@ -44,8 +44,8 @@ struct TPuzzleDisp {
 extern const int disp_sin[360];
 extern const int disp_cos[360];
 
-TPuzzleDisp *TPuzzleDisp_Create(int mode, int level, TGameScreen *scr);  // nullptr on failure
-void TPuzzleDisp_Destroy(TPuzzleDisp *self);                             // accepts nullptr
+TPuzzleDisp *TPuzzleDisp_Create(int mode, int level, TGameScreen *scr); // nullptr on failure
+void TPuzzleDisp_Destroy(TPuzzleDisp *self);                            // accepts nullptr
 void TPuzzleDisp_DispField(TPuzzleDisp *self);
 void TPuzzleDisp_DispReady(TPuzzleDisp *self, int time);
 void TPuzzleDisp_DispGameover(TPuzzleDisp *self, int time);
