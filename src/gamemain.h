@@ -38,6 +38,10 @@ struct TGameMain {
     TPuzzleTrial *puzzle;
 };
 
-TGameMain *TGameMain_Create(TGameScreen *mainscreen);  // nullptr when out of memory
-void TGameMain_Destroy(TGameMain *self);               // accepts nullptr
+TGameMain *TGameMain_Create(TGameScreen *mainscreen); // nullptr when out of memory
+void TGameMain_Destroy(TGameMain *self);              // accepts nullptr
 int TGameMain_Poll(TGameMain *self, int counter);
+
+// Height of the title logo at a tick of its fall and bounce; the title
+// steps place the logo with it and the tests check its edge values.
+int TGameMain_LogoY(int titletimer);

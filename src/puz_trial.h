@@ -15,7 +15,7 @@ struct TPuzzleTrial {
     int game_level;
 };
 
-TPuzzleTrial *TPuzzleTrial_Create(TGameScreen *scr, int level);  // nullptr on failure
+TPuzzleTrial *TPuzzleTrial_Create(TGameScreen *scr, int level); // nullptr on failure
 void TPuzzleTrial_Destroy(TPuzzleTrial *self);                  // accepts nullptr
 void TPuzzleTrial_GameMain(TPuzzleTrial *self);
 int TPuzzleTrial_GameStat(TPuzzleTrial *self);

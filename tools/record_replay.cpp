@@ -133,7 +133,7 @@ Plan FindPlan(const TPuzzleBase *b)
                     continue;
                 }
                 if (t.dir == MOVE_UP && now.c[ty * FieldWidth + tx] == 0) {
-                    continue;  // the rules do not push a block into the air
+                    continue; // the rules do not push a block into the air
                 }
                 Grid g = now;
                 std::swap(g.c[y * FieldWidth + x], g.c[ty * FieldWidth + tx]);
@@ -175,10 +175,13 @@ struct Script {
 };
 
 class Bot {
-public:
+  public:
     explicit Bot(const Script &s) : s_(s) {}
 
-    bool Done() const { return done_; }
+    bool Done() const
+    {
+        return done_;
+    }
 
     uint32_t Decide(TGameMain *gm, uint32_t prev)
     {
@@ -190,7 +193,7 @@ public:
         return want;
     }
 
-private:
+  private:
     static constexpr int HoldMask = PadButton3;
 
     uint32_t Want(TGameMain *gm)
@@ -276,13 +279,12 @@ private:
     int after_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s NAME easy|hard ERASE_TARGET [config] [skiplogo] OUTDIR\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s NAME easy|hard ERASE_TARGET [config] [skiplogo] OUTDIR\n", argv[0]);
         return 2;
     }
     const std::string name = argv[1];

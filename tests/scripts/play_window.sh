@@ -1,0 +1,203 @@
+#!/bin/bash
+# Plays the game in a real X server (Xvfb, x11 driver) with real key presses:
+# title, start, play, and (in the full run) waiting for the stack to rise to
+# game over, leaving it and quitting. Takes a screenshot at each stage and
+# checks it against the pictures in the data folder.
+#
+#   play_window.sh PROGRAM DATADIR START_KEY QUIT_KEY full|short
+#
+# "short" stops after the screenshot in play and quits from there. Colours
+# are read from the data folder's own PNGs, so the art may change freely.
+# Exit 77 (skip) when xvfb-run or the pictures are missing.
+set -u
+
+SKIP=77
+prog=$1
+data=$2
+start_key=$3
+quit_key=$4
+mode=$5
+
+if [ ! -f "$data/gfx/title_320.png" ] || [ ! -f "$data/gfx/trial_parts_320.png" ]; then
+    echo "SKIP: $data/gfx holds no generated pictures yet (tools/gen/generate.py --out data)"
+    exit $SKIP
+fi
+if [ -z "${PLAY_WINDOW_INNER:-}" ]; then
+    if ! command -v xvfb-run > /dev/null 2>&1; then
+        echo "SKIP: xvfb-run is not installed (Debian package xvfb); no real-window test"
+        exit $SKIP
+    fi
+    for tool in xauth xdotool import; do
+        if ! command -v $tool > /dev/null 2>&1; then
+            echo "FAIL: $tool is missing (packages: xvfb xauth xdotool imagemagick)"
+            exit 1
+        fi
+    done
+    PLAY_WINDOW_INNER=1 exec xvfb-run -a -s '-screen 0 320x240x24' bash "$0" "$@"
+fi
+
+CONVERT=/usr/bin/convert
+out=$PWD
+name=$(basename "$prog")
+pid=
+
+fail() {
+    echo "FAIL: $*"
+    [ -n "$pid" ] && kill "$pid" 2> /dev/null
+    exit 1
+}
+
+had_log=0
+[ -e "$data/debug.log" ] && had_log=1
+cleanup() {
+    [ $had_log -eq 0 ] && rm -f "$data/debug.log"
+}
+trap cleanup EXIT
+
+if [ -z "${LSAN_OPTIONS:-}" ]; then
+    printf 'leak:libX11.so\n' > "$out/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$out/lsan.supp"
+fi
+
+# pixel FILE X Y -> "R,G,B"
+pixel() {
+    $CONVERT "$1" -crop "1x1+$2+$3" +repage -alpha off -depth 8 rgb:- | od -An -tu1 | xargs | tr ' ' ','
+}
+colours() {
+    $CONVERT "$1" -format '%k' info:
+}
+
+press() {
+    xdotool keydown "$1"
+    sleep 0.05
+    xdotool keyup "$1"
+}
+
+shoot() {
+    import -window "$win" "$out/$1" || fail "no screenshot $1"
+    kill -0 "$pid" 2> /dev/null || fail "$name ended unexpectedly"
+}
+
+not_blank() {
+    n=$(colours "$out/$1")
+    [ "$n" -ge 8 ] || fail "$1 shows only $n colours; see $out/$1"
+}
+
+CLEAR="0,0,64"
+KEY_TITLE="32,64,128"
+
+(cd "$data" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$prog") > "$out/$name.out" 2>&1 &
+pid=$!
+win=$(timeout 5 xdotool search --sync --classname "^$name\$" | head -1)
+[ -n "$win" ] || fail "no window of $name appeared within 5 s"
+xdotool mousemove --window "$win" 10 10
+
+# --- title: after the logo has fallen (90 ticks) ----------------------
+sleep 2.5
+shoot title.png
+not_blank title.png
+# Points of the background that no title sprite covers show the title
+# picture itself (or the clear colour where the picture is keyed out).
+for xy in 5,5 314,5 160,20 5,150 314,150 5,234 314,234; do
+    x=${xy%,*}
+    y=${xy#*,}
+    want=$(pixel "$data/gfx/title_320.png" "$x" "$y")
+    [ "$want" = "$KEY_TITLE" ] && want=$CLEAR
+    got=$(pixel "$out/title.png" "$x" "$y")
+    [ "$got" = "$want" ] || fail "title pixel ($x,$y) is ($got), the title picture has ($want); see $out/title.png"
+done
+# The logo rests at (10, 60): its picture rows start at y 240 of the sheet.
+logo_hits=0
+for dx in 40 80 120 160 200 240 280; do
+    want=$(pixel "$data/gfx/title_320.png" "$dx" $((240 + 42)))
+    [ "$want" = "$KEY_TITLE" ] && continue
+    got=$(pixel "$out/title.png" $((10 + dx)) $((60 + 42)))
+    [ "$got" = "$want" ] && logo_hits=$((logo_hits + 1))
+done
+[ $logo_hits -ge 1 ] || fail "no pixel of the logo where it rests; see $out/title.png"
+echo "title: ok ($(colours "$out/title.png") colours)"
+
+# --- start and play ---------------------------------------------------
+press "$start_key"
+# 20 ticks of flicker, the game's set-up and 169 ticks of ready sequence.
+sleep 4.5
+shoot play.png
+not_blank play.png
+# Rows 1 to 3 are full at the start: the centre of each cell of row 1 shows
+# the centre of one of the block tiles (colours 1 to 7 at y 272 of the sheet).
+tiles=""
+for c in 1 2 3 4 5 6 7; do
+    tiles="$tiles $(pixel "$data/gfx/trial_parts_320.png" $(((c - 1) * 24 + 12)) $((272 + 12)))"
+done
+block_hits=0
+for col in 0 1 2 3 4 5 6 7; do
+    got=$(pixel "$out/play.png" $((4 + 24 * col + 12)) $((196 + 12)))
+    for t in $tiles; do
+        if [ "$got" = "$t" ]; then
+            block_hits=$((block_hits + 1))
+            break
+        fi
+    done
+done
+[ $block_hits -ge 5 ] || fail "only $block_hits of 8 cells of row 1 show a block tile; see $out/play.png"
+# The field differs from the title.
+[ "$(pixel "$out/play.png" 100 100)$(pixel "$out/play.png" 50 30)" != \
+  "$(pixel "$out/title.png" 100 100)$(pixel "$out/title.png" 50 30)" ] || fail "play looks like the title"
+echo "play: ok ($block_hits of 8 cells of row 1 show blocks)"
+
+if [ "$mode" = short ]; then
+    press "$quit_key"
+else
+    # --- game over: the stack rises a row every 480 ticks (7.7 s) ------
+    # Letter 0 of the game-over title rests at (28, 40), 38 by 52, from
+    # (192, 362) of the sheet: find a pixel of it that is not keyed out.
+    lx=-1
+    for dx in 19 10 28 5 33 15 24; do
+        p=$(pixel "$data/gfx/trial_parts_320.png" $((192 + dx)) $((362 + 26)))
+        if [ "$p" != "0,0,0" ]; then
+            lx=$dx
+            letter=$p
+            break
+        fi
+    done
+    [ $lx -ge 0 ] || fail "letter 0 of the parts sheet is all key colour"
+    over=0
+    for _ in $(seq 50); do
+        sleep 2
+        shoot gameover.png
+        got=$(pixel "$out/gameover.png" $((28 + lx)) $((40 + 26)))
+        if [ "$got" = "$letter" ]; then
+            over=1
+            break
+        fi
+    done
+    [ $over -eq 1 ] || fail "no game-over letters after 100 s of play; see $out/gameover.png"
+    # All eight letters rest from the 150th tick; buttons count from the 161st.
+    sleep 1.5
+    shoot gameover.png
+    not_blank gameover.png
+    [ "$(pixel "$out/gameover.png" $((28 + lx)) $((40 + 26)))" = "$letter" ] ||
+        fail "the game-over letters left; see $out/gameover.png"
+    echo "game over: ok (letters at rest)"
+    sleep 1
+    press "$start_key"
+    sleep 2.5
+    shoot title_again.png
+    want=$(pixel "$data/gfx/title_320.png" 160 20)
+    [ "$want" = "$KEY_TITLE" ] && want=$CLEAR
+    [ "$(pixel "$out/title_again.png" 160 20)" = "$want" ] || fail "not back at the title; see $out/title_again.png"
+    echo "back at the title: ok"
+    press "$quit_key"
+fi
+
+for _ in $(seq 50); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2> /dev/null && fail "$name still runs 5 s after $quit_key"
+wait "$pid"
+status=$?
+pid=
+[ $status -eq 0 ] || fail "$name exited with status $status; output in $out/$name.out"
+echo "PASS: $name played ($mode) with $start_key, quit with $quit_key"
+exit 0

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Renders the title, a game in play and the game-over screen headlessly
+# (dummy video driver) from a stored replay, into PNG files.
+#
+#   sh tools/screenshots.sh [BUILD_DIR [DATA_DIR [OUT_DIR]]]
+#
+# Defaults: build, data, docs/screenshots. Builds the renderer if needed;
+# when DATA_DIR holds no pictures, generates them into a temporary folder.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+data=${2:-$root/data}
+out=${3:-$root/docs/screenshots}
+CONVERT=/usr/bin/convert
+[ -x "$CONVERT" ] || { echo "screenshots.sh: ImageMagick's convert is missing (package imagemagick)" >&2; exit 1; }
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
+fi
+cmake --build "$build" --target screenshot_scenes -j4 > /dev/null
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+if [ ! -f "$data/gfx/title_320.png" ]; then
+    /usr/bin/python3 "$root/tools/gen/generate.py" --out "$tmp/data" > /dev/null
+    data=$tmp/data
+fi
+mkdir -p "$out"
+# The renderer runs inside the data folder, where the game would write its
+# log; keep that out of the folder.
+cp -r "$data" "$tmp/run"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    "$build/tests/screenshot_scenes" "$tmp/run" "$root/tests/replays/easy_level6.replay" "$tmp" > /dev/null
+for scene in title play gameover; do
+    "$CONVERT" "$tmp/$scene.bmp" "$out/$scene.png"
+    echo "$out/$scene.png"
+done
