@@ -21,6 +21,10 @@ using harness::SetPad;
 // sanitizers see matching pairs.
 static int g_fail_nothrow = 0;
 
+// Once these replacements are inlined, gcc sees free() of memory from "new"
+// and warns, although every form here is malloc/free underneath.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void *operator new(std::size_t n)
 {
     void *p = std::malloc(n ? n : 1);
