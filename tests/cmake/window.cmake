@@ -4,11 +4,12 @@
 # any data show that only the current build leaves a debug.log behind.
 # Skipped when Xvfb is missing.
 #
-# The pixels to check, as X,Y=R,G,B: points that are the clear colour while
-# nothing is drawn there. Point this at pixels of the title once it shows.
+# The pixels to check, as X,Y=R,G,B, or X,Y=title for the title picture's
+# own colour there (the clear colour where it is keyed out). These points lie
+# outside the falling logo and the prompt, so only the background shows.
 set(WINDOW_SMOKE_PIXELS
-    "0,0=0,0,64" "319,0=0,0,64" "0,239=0,0,64" "319,239=0,0,64" "160,120=0,0,64"
-    CACHE STRING "Pixels the window smoke test expects in the data folder, X,Y=R,G,B each")
+    "0,0=title" "319,0=title" "0,239=title" "319,239=title" "5,120=title" "315,120=title"
+    CACHE STRING "Pixels the window smoke test expects in the data folder, X,Y=R,G,B or X,Y=title each")
 # With no data at all nothing can be drawn: the whole window is clear colour.
 set(WINDOW_SMOKE_EMPTY_PIXELS
     "0,0=0,0,64" "319,0=0,0,64" "0,239=0,0,64" "319,239=0,0,64" "160,120=0,0,64")

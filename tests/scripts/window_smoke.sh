@@ -93,6 +93,12 @@ for check in "${checks[@]}"; do
     want=${check#*=}
     x=${xy%%,*}
     y=${xy#*,}
+    if [ "$want" = "title" ]; then
+        # The title background at this pixel, or the clear colour where the
+        # picture is keyed out.
+        want=$($CONVERT "$rundir/gfx/title_320.png" -crop "1x1+$x+$y" +repage -depth 8 rgb:- | od -An -tu1 | xargs | tr ' ' ',')
+        [ "$want" = "32,64,128" ] && want="0,0,64"
+    fi
     got=$($CONVERT "$shot" -crop "1x1+$x+$y" +repage -depth 8 rgb:- | od -An -tu1 | xargs | tr ' ' ',')
     [ "$got" = "$want" ] || fail "pixel ($x,$y) is ($got), expected ($want); see $shot"
 done

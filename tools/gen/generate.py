@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""Writes the game's whole run-time data folder: pictures, sound effects,
+music modules, the sound list and the icons. Same source, same bytes.
+
+    /usr/bin/python3 tools/gen/generate.py --out data
+"""
+import argparse
+import io
+import os
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+
+def write_bytes(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+def write_png(path, img):
+    # No text chunks, no time stamp: PIL adds neither unless asked, and a
+    # fixed compression level keeps the bytes stable.
+    buf = io.BytesIO()
+    img.save(buf, format='PNG', optimize=False, compress_level=9)
+    write_bytes(path, buf.getvalue())
+
+
+def make_pictures(out):
+    import pictures
+    write_png(os.path.join(out, 'gfx', 'trial_parts_320.png'), pictures.make_parts())
+    for i in range(6):
+        write_png(os.path.join(out, 'gfx', 'chara01_%d.png' % (i + 1)), pictures.make_chara(i))
+    write_png(os.path.join(out, 'gfx', 'title_320.png'), pictures.make_title())
+    write_png(os.path.join(out, 'gfx', 'control.png'), pictures.make_config())
+    for size in (64, 256):
+        write_png(os.path.join(out, 'icons', 'brushwag-%d.png' % size), pictures.make_icon(size))
+    for size in (16, 22, 24, 32, 48, 64, 128, 256):
+        write_png(os.path.join(out, 'icons', 'hicolor', '%dx%d' % (size, size), 'apps',
+                               'brushwag.png'), pictures.make_icon(size))
+
+
+def make_sounds(out):
+    import sounds
+    import music
+    for n, data in sorted(sounds.make_effects().items()):
+        write_bytes(os.path.join(out, 'sound', 'se%02d.wav' % n), data)
+    for n, data in sorted(music.make_tracks().items()):
+        write_bytes(os.path.join(out, 'music', 'bgm%02d.mod' % n), data)
+    write_bytes(os.path.join(out, 'snd.lst'), sounds.sound_list(music.TRACK_NAMES).encode('ascii'))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument('--out', default='data', help='data folder to write')
+    ap.add_argument('--only', choices=('gfx', 'sound'), help='write only one half')
+    args = ap.parse_args()
+    if args.only in (None, 'gfx'):
+        make_pictures(args.out)
+    if args.only in (None, 'sound'):
+        make_sounds(args.out)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

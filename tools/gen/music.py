@@ -1,0 +1,298 @@
+"""The three music tracks, composed here as 4-channel tracker modules
+(.mod): a few tiny synthesised 8-bit samples and pattern data, so the
+files stay small and cheap to play.
+
+Channels: 0 lead (left), 1 bass (right), 2 drums (right), 3 chords as
+fast arpeggios (left). One bar is 16 rows; a pattern holds four bars.
+"""
+import math
+import struct
+
+from sounds import Noise
+
+TAU = 2 * math.pi
+
+# ProTracker periods, finetune 0, C-1 to B-3
+PERIODS = [856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+           428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+           214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113]
+
+NAMES = {'C': 0, 'D': 2, 'E': 4, 'F': 5, 'G': 7, 'A': 9, 'B': 11}
+
+# samples: (name, data, loop); the MIDI note that period index 0 plays
+LEAD, SOFTLEAD, BASS, CHORD, KICK, SNARE, HAT, BELL = range(1, 9)
+BASE_NOTE = {LEAD: 60, SOFTLEAD: 60, BASS: 36, CHORD: 48, BELL: 60}
+DRUM_INDEX = 12  # C-2: drums play at the rate they were made for
+DRUM_RATE = 8287
+
+
+def midi(name):
+    """'C5', 'Eb4', 'F#3' -> MIDI number."""
+    n = NAMES[name[0]]
+    rest = name[1:]
+    while rest and rest[0] in '#b':
+        n += 1 if rest[0] == '#' else -1
+        rest = rest[1:]
+    return 12 * (int(rest) + 1) + n
+
+
+def _clip8(v):
+    return max(-127, min(127, int(round(v))))
+
+
+def make_samples():
+    s = {}
+    s[LEAD] = ('lead', [_clip8(v) for v in [40, 84, 88, 88, 88, 88, 84, 40,
+                                            -40, -84, -88, -88, -88, -88, -84, -40]], True)
+    s[SOFTLEAD] = ('pulse', [_clip8(v) for v in [60, 90, 90, 60, -20, -50, -60, -60,
+                                                 -60, -60, -60, -60, -60, -60, -50, -20]], True)
+    s[BASS] = ('bass', [_clip8(110 * (4 * i / 64 - 1 if i < 32 else 3 - 4 * i / 64))
+                        for i in range(64)], True)
+    s[CHORD] = ('chord', [_clip8(56 * (1 if i < 16 else -1) * (0.7 if i % 16 in (0, 15) else 1))
+                          for i in range(32)], True)
+    kick = []
+    ph = 0.0
+    for i in range(int(0.2 * DRUM_RATE)):
+        t = i / DRUM_RATE
+        f = 45 + 130 * math.exp(-t / 0.03)
+        ph += f / DRUM_RATE
+        kick.append(_clip8(120 * math.sin(TAU * ph) * math.exp(-t / 0.07)))
+    s[KICK] = ('kick', kick, False)
+    rng = Noise(1234)
+    snare = []
+    for i in range(int(0.18 * DRUM_RATE)):
+        t = i / DRUM_RATE
+        v = 80 * rng.next() * math.exp(-t / 0.05) + 60 * math.sin(TAU * 185 * t) * math.exp(-t / 0.025)
+        snare.append(_clip8(v))
+    s[SNARE] = ('snare', snare, False)
+    rng = Noise(99)
+    hat = []
+    prev = 0.0
+    for i in range(int(0.05 * DRUM_RATE)):
+        t = i / DRUM_RATE
+        n = rng.next()
+        hat.append(_clip8(90 * (n - prev) * 0.5 * math.exp(-t / 0.012)))
+        prev = n
+    s[HAT] = ('hat', hat, False)
+    s[BELL] = ('bell', [_clip8(92 * math.sin(TAU * i / 16) + 26 * math.sin(2 * TAU * i / 16))
+                        for i in range(16)], True)
+    return s
+
+
+class Pattern:
+    def __init__(self):
+        self.cells = [[(0, 0, 0, 0) for _ in range(4)] for _ in range(64)]
+
+    def put(self, row, ch, sample=0, note=None, eff=0, par=0):
+        period = 0
+        if note is not None:
+            idx = note if sample in (KICK, SNARE, HAT) else note - BASE_NOTE[sample]
+            if not 0 <= idx < len(PERIODS):
+                raise ValueError('note out of range: %r on sample %d' % (note, sample))
+            period = PERIODS[idx]
+        self.cells[row][ch] = (sample, period, eff, par)
+
+    def effect(self, row, ch, eff, par):
+        s, p, _, _ = self.cells[row][ch]
+        self.cells[row][ch] = (s, p, eff, par)
+
+    def data(self):
+        out = bytearray()
+        for row in self.cells:
+            for sample, period, eff, par in row:
+                out += bytes([(sample & 0xF0) | (period >> 8), period & 0xFF,
+                              ((sample & 0x0F) << 4) | eff, par])
+        return bytes(out)
+
+
+CHORDS = {'': (4, 7), 'm': (3, 7), '7': (4, 10), 'sus': (5, 7)}
+
+
+def chord(sym):
+    """'Am' -> (root MIDI note in the octave from C4 downwards, intervals)."""
+    root = sym[0]
+    rest = sym[1:]
+    n = NAMES[root]
+    if rest[:1] in ('#', 'b'):
+        n += 1 if rest[0] == '#' else -1
+        rest = rest[1:]
+    return n % 12, CHORDS[rest]
+
+
+def fill_section(p, style, chords, melody):
+    """Writes four bars: chords is four chord names, melody four bars of
+    eight tokens (a note, '-' to hold, '.' for silence)."""
+    lead = style['lead']
+    bars = [b.split() for b in melody.split('|') if b.strip()] if melody else []
+    for bar in range(4):
+        root, iv = chord(chords[bar])
+        base = 16 * bar
+        # bass
+        for off, semis in style['bass']:
+            note = 36 + root + semis
+            if note < 36:
+                note += 12
+            p.put(base + off, 1, BASS, note, 0xC, style['bass_vol'])
+        # chords: the arpeggio effect runs on every row of the bar
+        croot = 55 + (root - 7) % 12
+        for r in range(16):
+            if r % style['chord_every'] == 0:
+                p.put(base + r, 3, CHORD, croot, 0x0, (iv[0] << 4) | iv[1])
+                p.effect(base + r, 3, 0x0, (iv[0] << 4) | iv[1])
+            else:
+                p.put(base + r, 3, 0, None, 0x0, (iv[0] << 4) | iv[1])
+        for r in range(0, 16, style['chord_every']):
+            p.cells[base + r][3] = (CHORD, p.cells[base + r][3][1], 0x0, (iv[0] << 4) | iv[1])
+        # chord volume: set with each new note through the sample's volume
+        # (the arpeggio occupies the effect column)
+        # drums
+        for off, inst, vol in style['drums']:
+            p.put(base + off, 2, inst, DRUM_INDEX, 0xC, vol)
+        # melody, two rows per token
+        if bar < len(bars):
+            toks = bars[bar]
+            if len(toks) != 8:
+                raise ValueError('bar needs 8 tokens: %r' % toks)
+            for k, tok in enumerate(toks):
+                r = base + 2 * k
+                if tok == '-':
+                    for rr in (r, r + 1):
+                        if style['lead_decay']:
+                            p.put(rr, 0, 0, None, 0xA, style['lead_decay'])
+                    continue
+                if tok == '.':
+                    p.put(r, 0, 0, None, 0xC, 0)
+                    continue
+                p.put(r, 0, lead, midi(tok), 0xC, style['lead_vol'])
+                if style['lead_decay']:
+                    p.put(r + 1, 0, 0, None, 0xA, style['lead_decay'])
+
+
+def module(title, bpm, sections, orders, loop_to=None, samples=None):
+    """Builds the .mod bytes. With loop_to, the last order's last row
+    jumps back to that order, so a looping track never stops."""
+    samples = samples or make_samples()
+    pats = []
+    for style, chords, melody in sections:
+        p = Pattern()
+        fill_section(p, style, chords, melody)
+        pats.append(p)
+    # tempo on the first row of the first pattern played
+    first = pats[orders[0]]
+    s, per, e, par = first.cells[0][1]
+    first.cells[0][1] = (s, per, 0xF, bpm)
+    if loop_to is not None:
+        last = pats[orders[-1]]
+        s, per, e, par = last.cells[63][2]
+        last.cells[63][2] = (s, per, 0xB, loop_to)
+
+    head = bytearray(title.encode('ascii')[:20].ljust(20, b'\0'))
+    for n in range(1, 32):
+        if n in samples:
+            name, data, loop = samples[n]
+            if len(data) % 2:
+                data = data + [0]
+            words = len(data) // 2
+            # the tempo command takes the bass's first volume command, so the
+            # bass's own volume is its sample default
+            vol = {CHORD: 22, BELL: 48, BASS: 44}.get(n, 64)
+            head += name.encode('ascii').ljust(22, b'\0')
+            head += struct.pack('>HBBHH', words, 0, vol, 0 if loop else 0, words if loop else 1)
+        else:
+            head += b'\0' * 22 + struct.pack('>HBBHH', 0, 0, 0, 0, 1)
+    head += bytes([len(orders), 127])
+    head += bytes(orders + [0] * (128 - len(orders)))
+    head += b'M.K.'
+    body = b''.join(p.data() for p in pats)
+    sdata = bytearray()
+    for n in range(1, 32):
+        if n in samples:
+            data = samples[n][1]
+            if len(data) % 2:
+                data = data + [0]
+            sdata += bytes((v + 256) % 256 for v in data)
+    return bytes(head) + body + bytes(sdata)
+
+
+# ------------------------------------------------------------ the tunes
+
+BOUNCE = [(0, 0), (4, 12), (6, 0), (8, 7), (12, 12), (14, 7)]
+DRIVE = [(r, 0 if r % 4 == 0 else 12) for r in range(0, 16, 2)]
+SLOW = [(0, 0), (8, 7), (12, 12)]
+
+T_DRUMS = [(0, KICK, 48), (4, SNARE, 40), (8, KICK, 48), (12, SNARE, 40),
+           (2, HAT, 20), (6, HAT, 20), (10, HAT, 20), (14, HAT, 20)]
+T_INTRO = [(0, KICK, 44), (8, KICK, 44), (4, HAT, 18), (12, HAT, 18)]
+P_DRUMS = [(0, KICK, 52), (4, SNARE, 44), (7, KICK, 40), (8, KICK, 52), (12, SNARE, 44),
+           (14, SNARE, 24)] + [(r, HAT, 18) for r in (2, 6, 10)]
+P_INTRO = [(0, KICK, 52), (8, KICK, 52), (4, HAT, 22), (12, HAT, 22), (10, HAT, 14)]
+G_DRUMS = [(0, KICK, 36), (8, SNARE, 22)]
+
+TITLE_STYLE = dict(lead=LEAD, lead_vol=40, lead_decay=0x01, bass=BOUNCE, bass_vol=44,
+                   chord_every=4, drums=T_DRUMS)
+TITLE_INTRO = dict(TITLE_STYLE, drums=T_INTRO)
+PLAY_STYLE = dict(lead=SOFTLEAD, lead_vol=38, lead_decay=0x01, bass=DRIVE, bass_vol=46,
+                  chord_every=2, drums=P_DRUMS)
+PLAY_INTRO = dict(PLAY_STYLE, drums=P_INTRO)
+OVER_STYLE = dict(lead=BELL, lead_vol=44, lead_decay=0x01, bass=SLOW, bass_vol=40,
+                  chord_every=8, drums=G_DRUMS)
+
+
+def title_track():
+    # C major, bouncy, 125 bpm
+    a_mel = 'E5 - G5 - C6 - B5 A5 | A5 - E5 - C5 - E5 - | F5 - A5 - C6 - A5 G5 | G5 - - - D5 E5 F5 G5'
+    b_mel = 'A5 - G5 A5 C6 - A5 - | B5 - A5 B5 D6 - B5 - | G5 - E5 G5 B5 - G5 - | A5 - - - E5 - G5 -'
+    a2_mel = 'E5 - G5 - C6 - B5 A5 | A5 - E5 - C5 - E5 - | D5 - F5 - A5 - G5 F5 | E5 - D5 - C5 - - -'
+    c_mel = 'C5 - E5 - A5 - - - | A5 - G5 - F5 - - - | E5 - G5 - C6 - - - | B5 - - - G5 - - -'
+    sections = [
+        (TITLE_INTRO, ['C', 'Am', 'F', 'G'], ''),
+        (TITLE_STYLE, ['C', 'Am', 'F', 'G'], a_mel),
+        (TITLE_STYLE, ['F', 'G', 'Em', 'Am'], b_mel),
+        (TITLE_STYLE, ['C', 'Am', 'Dm', 'C'], a2_mel),
+        (TITLE_STYLE, ['Am', 'F', 'C', 'G'], c_mel),
+        (TITLE_STYLE, ['C', 'Am', 'Dm', 'G'], a2_mel.replace('C5 - - -', 'B4 - D5 -')),
+    ]
+    return module('brushwag title', 125, sections, [0, 1, 2, 3, 4, 2, 5], loop_to=1)
+
+
+def play_track():
+    # A minor, driving, 150 bpm
+    a_mel = 'A5 - C6 - B5 A5 E5 - | F5 - A5 - G5 F5 C5 - | E5 - G5 - C6 - B5 G5 | G5 - A5 - B5 - - -'
+    b_mel = 'A5 - - C6 B5 - A5 G5 | G5 - - B5 A5 - G5 E5 | E5 - G5 E5 B5 - A5 G5 | A5 - - - - - . .'
+    c_mel = 'D5 F5 A5 - D5 F5 A5 - | E5 G5 B5 - E5 G5 B5 - | F5 A5 C6 - F5 A5 C6 - | B5 - D6 - C6 - B5 -'
+    d_mel = 'E6 - - - D6 - C6 - | C6 - - - B5 - A5 - | G5 - - - E5 - G5 - | B5 - - - - - . .'
+    sections = [
+        (PLAY_INTRO, ['Am', 'F', 'C', 'G'], ''),
+        (PLAY_STYLE, ['Am', 'F', 'C', 'G'], a_mel),
+        (PLAY_STYLE, ['F', 'G', 'Em', 'Am'], b_mel),
+        (PLAY_STYLE, ['Dm', 'Em', 'F', 'G'], c_mel),
+        (PLAY_STYLE, ['Am', 'F', 'C', 'G'], d_mel),
+        (PLAY_STYLE, ['F', 'G', 'Esus', 'E'], b_mel.replace('A5 - - - - - . .', 'G#5 - - - B5 - - -')),
+    ]
+    return module('brushwag play', 150, sections, [0, 1, 2, 1, 3, 4, 2, 5], loop_to=1)
+
+
+def over_track():
+    # C minor, slow and gentle, 100 bpm, ends by itself
+    m0 = 'G5 - - - Eb5 - - - | C5 - - - Eb5 - D5 C5 | C5 - F5 - Ab5 - G5 F5 | D5 - - - - - - -'
+    m1 = 'G5 - - - G5 - Ab5 G5 | F5 - - - Eb5 - C5 - | D5 - F5 - Bb5 - Ab5 - | G5 - - - - - - -'
+    m2 = 'C6 - - - Bb5 - Ab5 - | D6 - - - C6 - Bb5 - | Bb5 - - - G5 - D5 - | Eb5 - - - - - - -'
+    m3 = 'Ab5 - G5 - F5 - Eb5 - | D5 - - - B4 - D5 - | C5 - - - - - - - | - - - - . . . .'
+    sections = [
+        (OVER_STYLE, ['Cm', 'Ab', 'Fm', 'G'], m0),
+        (OVER_STYLE, ['Cm', 'Ab', 'Bb', 'Eb'], m1),
+        (OVER_STYLE, ['Ab', 'Bb', 'Gm', 'Cm'], m2),
+        (OVER_STYLE, ['Fm', 'G', 'Cm', 'Cm'], m3),
+    ]
+    return module('brushwag game over', 100, sections, [0, 1, 2, 3])
+
+
+TRACK_NAMES = {
+    1: ('music/bgm01.mod', 'game over, played once'),
+    2: ('music/bgm02.mod', 'title, loops'),
+    3: ('music/bgm03.mod', 'play, loops'),
+}
+
+
+def make_tracks():
+    return {1: over_track(), 2: title_track(), 3: play_track()}
