@@ -1,0 +1,50 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang (fuzzer + address + undefined) and
+# replays the seed corpus in fuzz/corpus/<target>/: each file runs once, and
+# any crash, leak or sanitizer report fails the step.
+#   sh ci/fuzz_replay.sh                 replay only
+#   FUZZ_SECONDS=300 sh ci/fuzz_replay.sh   also fuzz each target that long
+#                                         (new finds go to build-fuzz/found/)
+set -eu
+cd "$(dirname "$0")/.."
+SRC=$PWD
+OUT=$SRC/build-fuzz
+JOBS=${JOBS:-$(n=$(nproc); [ "$n" -gt 4 ] && n=4; echo "$n")}
+export DEBIAN_FRONTEND=noninteractive
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+need=""
+for p in clang-14 libclang-rt-14-dev; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
+done
+# shellcheck disable=SC2086
+[ -z "$need" ] || $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $need
+
+FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+cmake -S "$SRC/fuzz" -B "$OUT" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$OUT" -j "$JOBS" --target fuzz_sound_list fuzz_picture
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export LSAN_OPTIONS=suppressions=$SRC/tests/lsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p "$OUT/run"
+cd "$OUT/run"
+for t in fuzz_sound_list fuzz_picture; do
+    echo "== fuzz: replay $t ($(ls "$SRC/fuzz/corpus/$t" | wc -l) inputs)"
+    "$OUT/$t" -runs=0 "$SRC/fuzz/corpus/$t"/* > "$OUT/$t.replay.log" 2>&1 || {
+        tail -40 "$OUT/$t.replay.log"; echo "fuzz: $t failed on its corpus" >&2; exit 1; }
+    grep -c "^Executed" "$OUT/$t.replay.log" | sed "s/^/fuzz: replayed inputs: /"
+done
+if [ -n "${FUZZ_SECONDS:-}" ]; then
+    for t in fuzz_sound_list fuzz_picture; do
+        mkdir -p "$OUT/found/$t" "$OUT/grown/$t"
+        echo "== fuzz: $t for $FUZZ_SECONDS s"
+        "$OUT/$t" -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$OUT/found/$t/" \
+            -max_len=65536 "$OUT/grown/$t" "$SRC/fuzz/corpus/$t" > "$OUT/$t.fuzz.log" 2>&1 &
+    done
+    wait
+    for t in fuzz_sound_list fuzz_picture; do tail -3 "$OUT/$t.fuzz.log"; ls "$OUT/found/$t"; done
+fi
+echo "== fuzz: done"

@@ -1,0 +1,25 @@
+# The broken data folder table: the whole program run headlessly by the
+# harness (bench/headless_run) in a working folder with one fault each.
+# Under the sanitizer build the same runs also catch out-of-bounds reads.
+set(BROKEN_DATA_PICTURES title_320 control trial_parts_320
+    chara01_1 chara01_2 chara01_3 chara01_4 chara01_5 chara01_6)
+set(BROKEN_DATA_CASES good no_gfx no_list empty_list garbage_list
+    missing_sounds corrupt_sounds unwritable_log)
+foreach(p ${BROKEN_DATA_PICTURES})
+    list(APPEND BROKEN_DATA_CASES missing_${p} truncated_${p} small_${p} garbage_${p})
+endforeach()
+foreach(c ${BROKEN_DATA_CASES})
+    add_test(NAME broken_data.${c}
+        COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/broken_data.sh
+            $<TARGET_FILE:headless_run> ${PROJECT_SOURCE_DIR}/data
+            ${CMAKE_CURRENT_BINARY_DIR}/work/broken_data ${c} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(broken_data.${c} PROPERTIES TIMEOUT 300 LABELS "robust")
+endforeach()
+# The shared good folder is copied afresh on every run, so a changed data
+# folder is never tested stale.
+add_test(NAME broken_data.setup
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_CURRENT_BINARY_DIR}/work/broken_data)
+set_tests_properties(broken_data.setup PROPERTIES FIXTURES_SETUP broken_data LABELS "robust")
+foreach(c ${BROKEN_DATA_CASES})
+    set_tests_properties(broken_data.${c} PROPERTIES FIXTURES_REQUIRED broken_data)
+endforeach()

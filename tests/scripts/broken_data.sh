@@ -1,0 +1,190 @@
+#!/bin/sh
+# One case of the broken data folder table: prepares a working folder with
+# one fault in it, runs the whole program there headlessly (the harness plays
+# title, config, a game through every character picture, game over, title,
+# Escape; at least 3000 ticks) with BRUSHWAG_DEBUG=1, and checks that it quit
+# normally and logged exactly the lines the fault calls for.
+#
+#   broken_data.sh HARNESS DATA_DIR WORK_ROOT CASE [EMULATOR...]
+# DATA_DIR is used when it holds gfx/ and snd.lst; otherwise a small data
+# folder of our own is generated (pictures big enough for every rectangle).
+set -eu
+HARNESS=$1; DATA=$2; ROOT=$3; CASE=$4
+shift 4
+W=$ROOT/$CASE
+GOOD=$ROOT/_good
+PY=/usr/bin/python3
+[ -x "$PY" ] || PY=python3
+
+PICS="title_320 control trial_parts_320 chara01_1 chara01_2 chara01_3 chara01_4 chara01_5 chara01_6"
+
+make_good() {
+    # Shared by all cases; made once (mkdir is the lock between parallel tests).
+    if mkdir "$GOOD.lock" 2>/dev/null; then
+        rm -rf "$GOOD.tmp"; mkdir -p "$GOOD.tmp"
+        if [ -d "$DATA/gfx" ] && [ -f "$DATA/snd.lst" ]; then
+            cp -r "$DATA"/. "$GOOD.tmp"/
+        else
+            "$PY" - "$GOOD.tmp" <<'PYEOF'
+import os, struct, sys, wave, zlib, math
+out = sys.argv[1]
+os.makedirs(out + "/gfx", exist_ok=True)
+os.makedirs(out + "/snd", exist_ok=True)
+def png(path, w, h):
+    rows = bytearray()
+    for y in range(h):
+        rows.append(0)
+        for x in range(w):
+            # stripes of the three key colours and plain colours
+            k = (x // 8 + y // 8) % 4
+            rows += bytes(((32, 64, 128), (0, 0, 0), (102, 102, 102), (200, (x * 5) & 255, (y * 3) & 255))[k])
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) \
+        + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    open(path, "wb").write(data)
+for name in ("title_320", "control", "trial_parts_320"):
+    png(out + "/gfx/%s.png" % name, 512, 512)
+for i in range(1, 7):
+    png(out + "/gfx/chara01_%d.png" % i, 256, 256)
+def wav(path, secs, freq):
+    with wave.open(path, "wb") as f:
+        f.setnchannels(1); f.setsampwidth(2); f.setframerate(22050)
+        f.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * freq * i / 22050)))
+                               for i in range(int(22050 * secs))))
+lst = ["# our own test sounds"]
+for n in (1, 2, 3):
+    wav(out + "/snd/m%d.wav" % n, 0.5, 220 * n); lst.append("M%03d snd/m%d.wav" % (n, n))
+for n in (1, 2, 3, 5, 6, 7, 8):
+    wav(out + "/snd/e%d.wav" % n, 0.05, 440 + 40 * n); lst.append("S%03d snd/e%d.wav" % (n, n))
+open(out + "/snd.lst", "w").write("\n".join(lst) + "\n")
+PYEOF
+        fi
+        mv "$GOOD.tmp" "$GOOD"
+    fi
+    while [ ! -d "$GOOD" ]; do sleep 0.1; done
+}
+
+mkdir -p "$ROOT"
+make_good
+rm -rf "$W"; mkdir -p "$W"; cp -r "$GOOD"/. "$W"/
+rm -f "$W/debug.log"
+EXPECT=$W/expected.log
+: > "$EXPECT"
+STDOUT_EXPECT=""
+expect() { printf '%s\n' "$1" >> "$EXPECT"; }
+# Names of the effects and tracks of the list, in list order.
+list_names() { grep "^$1[0-9][0-9][0-9]." "$W/snd.lst" | cut -c6- | tr -d '\r'; }
+music_for() { grep "^M$(printf %03d "$1")." "$W/snd.lst" | tail -1 | cut -c6- | tr -d '\r'; }
+
+# Each picture is loaded at these moments of the story: the title three
+# times (start, after config, after the game), the config picture once, the
+# parts sheet and the first character with the game, the others on level-ups.
+pic_loads() {
+    case $1 in
+        title_320) echo 3 ;;
+        *) echo 1 ;;
+    esac
+}
+expect_pic() {
+    n=$(pic_loads "$1")
+    while [ "$n" -gt 0 ]; do expect "IMG_Load failed: Cannot open gfx/$1.png"; n=$((n - 1)); done
+}
+# The music requests of the story: track 2 (title) three times (start, after
+# config, after the game), 3 (play) once,
+# 1 (game over) once; each failing load logs once per request.
+expect_music_fail() {
+    t2=$(music_for 2); t3=$(music_for 3); t1=$(music_for 1)
+    [ -n "$t2" ] && for _ in 1 2 3; do expect "Mix_LoadMUS failed: Cannot open $t2"; done
+    [ -n "$t3" ] && expect "Mix_LoadMUS failed: Cannot open $t3"
+    [ -n "$t1" ] && expect "Mix_LoadMUS failed: Cannot open $t1"
+    true
+}
+
+case $CASE in
+    good) ;;
+    no_gfx)
+        rm -rf "$W/gfx"
+        for p in $PICS; do expect_pic "$p"; done ;;
+    missing_sounds)
+        for n in $(list_names S) $(list_names M); do rm -f "$W/$n"; done
+        for n in $(list_names S); do expect "Mix_LoadWAV failed: Cannot open $n"; done
+        expect_music_fail ;;
+    missing_*)
+        p=${CASE#missing_}; rm -f "$W/gfx/$p.png"; expect_pic "$p" ;;
+    truncated_*)
+        p=${CASE#truncated_}
+        head -c 200 "$GOOD/gfx/$p.png" > "$W/gfx/$p.png"; expect_pic "$p" ;;
+    small_*)
+        # A valid PNG, smaller than every rectangle the game takes from it.
+        p=${CASE#small_}
+        "$PY" -c '
+import struct, sys, zlib
+def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0))
+    + chunk(b"IDAT", zlib.compress(bytes(8 * 25))) + chunk(b"IEND", b""))' "$W/gfx/$p.png" ;;
+    garbage_*)
+        p=${CASE#garbage_}
+        head -c 4096 /dev/urandom > "$W/gfx/$p.png"; expect_pic "$p" ;;
+    no_list)
+        rm -f "$W/snd.lst"; expect "fopen failed: Cannot open snd.lst" ;;
+    empty_list)
+        : > "$W/snd.lst" ;;
+    garbage_list)
+        # Bytes of every kind, overlong lines, numbers out of range or not digits.
+        {
+            head -c 3000 /dev/urandom | tr -d 'MS'
+            printf '\nM999 nothing.ogg\nS-01 x.wav\nSabc y.wav\nM0\nS\n\n#S001 z.wav\n S002 z.wav\n'
+            printf 'M%0400d\n' 1
+            printf 'S%0300d\r\n' 2
+            printf 'x%.0s' $(seq 1 600); printf '\n'
+        } > "$W/snd.lst" ;;
+    corrupt_sounds)
+        for n in $(list_names S) $(list_names M); do head -c 2000 /dev/urandom > "$W/$n"; done
+        for n in $(list_names S); do expect "Mix_LoadWAV failed: Cannot open $n"; done
+        expect_music_fail ;;
+    unwritable_log)
+        # Tests run as root, so a folder in the log's place is what makes it unwritable.
+        # With a good folder nothing is ever logged, so a missing picture
+        # gives the log something to fail on.
+        mkdir "$W/debug.log"
+        rm -f "$W/gfx/chara01_2.png"
+        STDOUT_EXPECT="Debugger failed: Cannot open debug.log" ;;
+    *) echo "unknown case $CASE" >&2; exit 2 ;;
+esac
+
+cd "$W"
+set +e
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 "$@" "$HARNESS" 3000 > stdout.txt 2> stderr.txt
+rc=$?
+set -e
+cat stdout.txt | grep -v '^Debugger failed' || true
+if [ "$rc" -ne 0 ]; then
+    echo "FAIL $CASE: exit status $rc"; tail -20 stderr.txt; exit 1
+fi
+if [ -n "$STDOUT_EXPECT" ]; then
+    grep -qxF "$STDOUT_EXPECT" stdout.txt || { echo "FAIL $CASE: no '$STDOUT_EXPECT' on stdout"; exit 1; }
+    exit 0
+fi
+if [ -d debug.log ]; then echo "FAIL $CASE: debug.log is a folder"; exit 1; fi
+[ -f debug.log ] || : > debug.log
+case $CASE in
+    corrupt_sounds|garbage_list)
+        # Which garbage the mixer takes for music or a sample is its own
+        # business; only lines of the known kinds may appear.
+        if grep -vE '^(Mix_LoadWAV|Mix_LoadMUS) failed: Cannot open ' debug.log | grep -q .; then
+            echo "FAIL $CASE: unexpected log lines"; cat debug.log; exit 1
+        fi
+        if [ "$CASE" = corrupt_sounds ]; then
+            sort "$EXPECT" | uniq > e.txt; sort debug.log | uniq > a.txt
+            grep -F "Mix_LoadWAV" e.txt | while read -r l; do
+                grep -qxF "$l" a.txt || { echo "FAIL $CASE: missing '$l'"; exit 1; }
+            done
+        fi ;;
+    *)
+        sort "$EXPECT" > e.txt; sort debug.log > a.txt
+        if ! cmp -s e.txt a.txt; then
+            echo "FAIL $CASE: log differs (expected < > got)"; diff e.txt a.txt; exit 1
+        fi ;;
+esac
+echo "ok $CASE"
