@@ -5,6 +5,7 @@
 //
 //   soak SEED [TICKS]     default one million ticks
 // Exits 0 when everything held, 1 on the first broken invariant (printed).
+#include <malloc.h>
 #include "harness.h"
 
 #include <cstring>
@@ -131,18 +132,18 @@ void After(int tick)
     }
     if (gamemain && gamemain->step == PuzzleFree) {
         Games++;
+        // Compare like with like: the same point of every game, with the
+        // allocator's free pages handed back first, so that heap slack left
+        // by the freed game is not taken for growth.
+        malloc_trim(0);
         const long r = harness::ResidentKiB();
         if (Games == 1) {
             RssAfterFirstGame = r;
+        } else if (r > RssMax) {
+            RssMax = r;
         }
         if (Games <= 3 || Games % 20 == 0) {
             std::printf("soak: game %d ended at tick %d, resident %ld KiB\n", Games, tick, r);
-        }
-    }
-    if (RssAfterFirstGame >= 0 && tick % 1000 == 0) {
-        const long r = harness::ResidentKiB();
-        if (r > RssMax) {
-            RssMax = r;
         }
     }
 }
