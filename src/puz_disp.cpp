@@ -77,7 +77,7 @@ static constexpr ModeLayout ModeTable[3] = {
 };
 
 static constexpr int CharaTextureSlot = 8;  // the trial game swaps this picture mid-game
-static constexpr int CharaTextureIndex = 3; // texture[3] is bank slot 8 in every mode
+static constexpr int CharaTextureIndex = 3; // takes the slot-8 picture in every layout
 static constexpr int Opaque = 255;
 
 // obj indexes

@@ -379,6 +379,26 @@ TEST_F(DispTest, EraseAtLineTimer3BurstsFromTheBlockCentre)
     EXPECT_EQ(12, LiveKira());
 }
 
+// Within one frame the blocks burst before the drifting objects respawn: the
+// order of the draws fixes every later block colour, so replays hang on it.
+TEST_F(DispTest, BurstsDrawBeforeTheDriftingObjects)
+{
+    ParkTanuki();
+    d->tanuki[1].y = 0;
+    Put(9, 2)->LineTimer = 3;
+    const std::vector<int> r = RandSeq(55, 9);
+    srand(55);
+    TPuzzleDisp_DispField(d);
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(static_cast<int>((disp_cos[r[2 * k] % 360] - 32768) * 4.0), d->kirakira[k].dx);
+        EXPECT_EQ(static_cast<int>((disp_sin[r[2 * k + 1] % 360] - 32768) * 4.0), d->kirakira[k].dy);
+    }
+    EXPECT_EQ(r[6] % 40 + 340, d->tanuki[1].y);
+    EXPECT_EQ(r[7] % 132, d->tanuki[1].x);
+    EXPECT_EQ(r[8], rand());
+}
+
 TEST_F(DispTest, SparklesRunningShortGoToTheLowerCellsFirst)
 {
     ParkTanuki();
@@ -947,4 +967,90 @@ TEST_F(DispTest, DispClearHidesAll186AndKeepsState)
         EXPECT_EQ(0, Obj(k)->DispSw) << k;
     }
     EXPECT_EQ(1, d->disptimer);
+}
+
+// ---------------------------------------------------------------- other layouts
+
+// The game itself only uses the layout whose field starts at x 4, so a
+// position written as a plain 4, or a picture taken from bank slot 2 rather
+// than the display's own first slot, would pass every test above. Here the
+// field moves and the parts sheet sits elsewhere: what follows the field must
+// move with it, and the background, strips, numbers and letters must not.
+TEST_F(DispTest, PiecesFollowTheFieldOfEachLayout)
+{
+    dispfix::LoadSheet(scr, 4, 4);
+    struct Case {
+        int mode, fx, first_tex;
+    };
+    const Case cases[] = {{MODE_1P, 0, 2}, {MODE_2P, 240, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TPuzzleDisp *e = TPuzzleDisp_Create(c.mode, LevelEasy, scr);
+        ASSERT_NE(nullptr, e);
+        SDL_Surface *sheet = TGameScreen_GetTexture(scr, c.first_tex);
+        ASSERT_EQ(sheet, e->texture[0]);
+        TPuzzleBase *b = e->super;
+        *b = TPuzzleBase{};
+        b->Level = 1;
+        b->NextTimer = 200;
+        b->UA.X = 2;
+        b->UA.Y = 3;
+        b->UA.HaveBlock = 1;
+        Block *lo = &b->Item[0];
+        *lo = Block{};
+        lo->Color = 1;
+        b->Field[0] = lo;
+        Block *hi = &b->Item[79];
+        *hi = Block{};
+        hi->Color = 3;
+        hi->LineTimer = 14;
+        b->Field[79] = hi;
+        for (int i = 0; i < TanukiMax; i++) {
+            e->tanuki[i].x = 10;
+            e->tanuki[i].y = 121; // 120 after the move: sway 4
+        }
+        TPuzzleDisp_DispField(e); // frame 1: the held flash from (24, 320)
+        const int fx = c.fx;
+        const struct {
+            int k;
+            Look want;
+        } looks[] = {
+            {0, Shown(0, 0, 480, 360, 0, 0)},
+            {2, Shown(fx + 20 + 10 + 4, 120, 36, 22, 72, 344)},
+            {10, Shown(fx, 224, 24, 24, 0, 272)},
+            {89, Shown(fx + 168, 4, 24, 24, 96, 48)},
+            {115, Shown(4, 220, 192, 4, 4, 220)},
+            {116, Shown(81, 0, 192, 4, 81, 0)},
+            {120, Shown(fx + 80, 212, 32, 16, 0, 344)},
+            {121, Shown(fx + 48, 148, 24, 24, 24, 320)},
+            {122, Shown(fx + 52, 152, 24, 24, 72, 320)},
+            {168, Shown(264, 27, 48, 18, 368, 288)},
+            {178, Shown(304, 48, 8, 16, 368, 272)},
+            {185, Shown(292, 144, 8, 16, 376, 272)},
+        };
+        for (const auto &l : looks) {
+            SCOPED_TRACE("obj " + std::to_string(l.k));
+            EXPECT_LOOK(l.want, e->obj[l.k]);
+            EXPECT_EQ(sheet, e->obj[l.k]->Texture);
+        }
+        // The character comes from bank slot 8 in every layout.
+        EXPECT_LOOK(Shown(fx, 4, 192, 217, 0, 16), e->obj[9]);
+        EXPECT_EQ(TGameScreen_GetTexture(scr, 8), e->obj[9]->Texture);
+        EXPECT_EQ(TGameScreen_GetTexture(scr, 8), e->texture[3]);
+
+        TPuzzleDisp_DispReady(e, 10);
+        EXPECT_LOOK(Shown(fx + 8, 360, 170, 44, 192, 272), e->obj[160]);
+        TPuzzleDisp_DispReady(e, 76);
+        EXPECT_LOOK(Shown(fx + 40, 160, 114, 44, 192, 317), e->obj[160]);
+        EXPECT_EQ(sheet, e->obj[160]->Texture);
+        for (const Kira &k : e->kirakira) {
+            EXPECT_EQ((fx + 97) * 65536, k.x);
+            EXPECT_EQ(182 * 65536, k.y);
+        }
+        TPuzzleDisp_DispGameover(e, 150);
+        EXPECT_LOOK(Shown(28, 40, 38, 52, 192, 362), e->obj[160]);
+        EXPECT_LOOK(Shown(141, 120, 34, 52, 466, 362), e->obj[167]);
+        EXPECT_EQ(sheet, e->obj[167]->Texture);
+        TPuzzleDisp_Destroy(e);
+    }
 }
