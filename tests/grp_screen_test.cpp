@@ -417,6 +417,52 @@ TEST_F(Screen, CachedPiecesDrawAsThePlainBlit)
     SDL_FreeSurface(plain);
 }
 
+// A sheet may carry a per-surface alpha of its own: a sprite of that same
+// alpha is drawn translucent without any change to the sheet, one of 255 is
+// drawn opaque, and the cut pieces must follow both.
+TEST_F(Screen, CachedPiecesFollowTheSheetsOwnAlpha)
+{
+    SDL_Surface *bank = LoadSheet(2, true);
+    ASSERT_NE(nullptr, bank);
+    SDL_Surface *plain = SDL_ConvertSurface(bank, bank->format, bank->flags);  // not in the bank
+    ASSERT_NE(nullptr, plain);
+    for (int own : {96, 0, 200}) {
+        SCOPED_TRACE(own);
+        SDL_SetAlpha(bank, SDL_SRCALPHA, static_cast<Uint8>(own));
+        SDL_SetAlpha(plain, SDL_SRCALPHA, static_cast<Uint8>(own));
+        const std::vector<Placed> sprites = {
+            {10, 10, 8, 8, 0, 0, own},   {30, 10, 64, 32, 0, 0, own}, {120, 10, 64, 32, 0, 0, 255},
+            {10, 60, 8, 8, 8, 0, 255},   {30, 60, 8, 8, 8, 0, own},   {50, 60, 8, 8, 16, 0, 128},
+            {200, 60, 20, 20, 40, 12, own},
+        };
+        SDL_Surface *want = DrawFrame(scr, plain, sprites);
+        SDL_Surface *got = DrawFrame(scr, bank, sprites);
+        EXPECT_GT(TGameTexture_CachedPieces(scr->Texture, 2), 0);
+        int worst = 0;
+        int misses = 0;
+        Compare(got, want, &worst, &misses, sprites);
+        EXPECT_EQ(0, misses);
+        EXPECT_LE(worst, 2);
+        // The sheet keeps its own value, as the plain path leaves it.
+        EXPECT_EQ(own, bank->format->alpha);
+        EXPECT_EQ(plain->format->alpha, bank->format->alpha);
+        EXPECT_EQ(bank->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY), plain->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY));
+        SDL_FreeSurface(want);
+        SDL_FreeSurface(got);
+    }
+    // A sprite of the sheet's own translucent value really is translucent:
+    // on black, the red cell comes out darker than full red.
+    ClearTo({0, 0, 0});
+    SDL_SetAlpha(bank, SDL_SRCALPHA, 96);
+    for (TGameSprite *s : scr->Sprites) {
+        s->DispSw = 0;
+    }
+    Show(1, bank, 0, 0, 8, 8, 0, 0, 96);
+    TGameScreen_DispScreen(scr);
+    EXPECT_NEAR(96, At(1, 1).r, 2);
+    SDL_FreeSurface(plain);
+}
+
 TEST_F(Screen, KeyTurnedOffLaterDrawsTheWholePiece)
 {
     SDL_Surface *t = LoadSheet(2, true);
