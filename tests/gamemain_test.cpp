@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "puz_base.h"
@@ -454,6 +455,61 @@ TEST_F(FlowTest, TitlePictureKeyedAndShared)
     for (int n = 0; n <= 4; n++) {
         EXPECT_EQ(Sprite(n)->Texture, pic) << n;
         EXPECT_EQ(Sprite(n)->alpha, 255) << n;
+    }
+}
+
+TEST_F(FlowTest, TitleAndConfigSpritesFollowTheirTable)
+{
+    struct Row {
+        int slot;
+        int x, y, w, h, tx, ty, sw;
+    };
+    auto check = [&](const Row &r) {
+        SCOPED_TRACE("slot " + std::to_string(r.slot));
+        const TGameSprite *s = Sprite(r.slot);
+        EXPECT_EQ(s->x, r.x);
+        EXPECT_EQ(s->y, r.y);
+        EXPECT_EQ(s->w, r.w);
+        EXPECT_EQ(s->h, r.h);
+        EXPECT_EQ(s->tx, r.tx);
+        EXPECT_EQ(s->ty, r.ty);
+        EXPECT_EQ(s->DispSw, r.sw);
+        EXPECT_EQ(s->Texture, TGameScreen_GetTexture(scr, 0));
+        EXPECT_EQ(s->alpha, 255);
+    };
+    // Title, set up with the hard difficulty already chosen.
+    gm->level = LevelHard;
+    Poll();
+    const Row title[] = {
+        {0, 0, 0, 320, 240, 0, 0, 1},       {1, 0, 0, 300, 84, 0, 240, 0},
+        {2, 40, 180, 240, 23, 0, 325, 0},   {3, 40, 210, 240, 10, 0, 349, 0},
+        {4, 120, 160, 80, 18, 300, 288, 0},
+    };
+    for (const Row &r : title) {
+        check(r);
+    }
+    // The start flicker keeps the label as the title left it.
+    ToTitleMain();
+    Poll(0);
+    Poll(PadButton0);
+    ASSERT_EQ(gm->step, TitleStart);
+    for (int t = 0; t < 5; t++) {
+        Poll();
+        EXPECT_EQ(Sprite(1)->x, 10);
+        EXPECT_EQ(Sprite(1)->y, 60);
+        EXPECT_EQ(Sprite(3)->DispSw, 1);
+        EXPECT_EQ(Sprite(4)->DispSw, 1);
+        EXPECT_EQ(Sprite(4)->ty, 288);
+    }
+    // Config, standard and reversed layouts.
+    for (int reverse = 0; reverse < 2; reverse++) {
+        SCOPED_TRACE(reverse);
+        gm->control_reverse = reverse;
+        gm->step = ConfigInit;
+        Poll();
+        check({0, 0, 0, 320, 240, 0, 0, 1});
+        check({2, 0, 48, 320, 112, 0, reverse ? 240 : 352, 1});
+        EXPECT_EQ(gm->control_anime_y, reverse ? 0 : 112);
     }
 }
 

@@ -216,6 +216,26 @@ TEST_F(TrialTest, MissTurnsEachBlockOnceFromTheBottomUp)
     EXPECT_EQ(Mix_PlayingMusic(), 1);
 }
 
+TEST_F(TrialTest, RulesStandStillAfterTheGameIsLost)
+{
+    // The miss and game-over screens only draw: a rules tick would run the
+    // rise timer down (and could lift the stack under the game-over tiles).
+    ToRest();
+    Base()->GameOver = 1;
+    Tick();
+    ASSERT_EQ(trial->step, TMiss);
+    const int timer = Base()->NextTimer;
+    const int game_step = Base()->GameStep;
+    ASSERT_GT(timer, 0);
+    for (int t = 0; t < 18 + 200; t++) {
+        SCOPED_TRACE(t);
+        Tick();
+        ASSERT_EQ(Base()->NextTimer, timer);
+        ASSERT_EQ(Base()->GameStep, game_step);
+    }
+    EXPECT_EQ(trial->step, TGameover);
+}
+
 TEST_F(TrialTest, GameoverIgnoresButtonsFor160TicksAndStopsMusicFrom321)
 {
     struct Case {
@@ -380,6 +400,31 @@ TEST_F(TrialTest, UpAndRightInOneTickMakeTwoMoves)
     EXPECT_EQ(b->UA.Y, 2);
     EXPECT_EQ(b->GameStep, STEP_SWAP);
     SetPad(0);
+}
+
+TEST_F(TrialTest, PlayerControlComesBeforeTheRulesTick)
+{
+    // A drag asked for in a tick is already one frame into its swap when
+    // the tick ends: the control runs first, then the rules.
+    ToRest();
+    const std::vector<std::string> rows = {"........", "........", "........", "........", "........",
+                                           "........", "........", "........", "21......"};
+    Lay(rows);
+    TPuzzleBase *b = Base();
+    ASSERT_EQ(TPuzzleBase_MoveRequest(b, 0, 1, MOVE_RIGHT), 1);
+    const int fresh = b->Field[1 * FieldWidth + 1]->SwapTimer;
+    ASSERT_GT(fresh, 1);
+    b->GameStep = STEP_NORMAL;
+    Lay(rows);
+    b->UA.X = 0;
+    b->UA.Y = 1;
+    Tick(PadButton0);
+    Tick(PadButton0 | PadRight);
+    ASSERT_NE(b->Field[1 * FieldWidth + 1], nullptr);
+    EXPECT_EQ(b->Field[1 * FieldWidth + 1]->Color, 2);
+    EXPECT_EQ(b->Field[1 * FieldWidth + 1]->SwapTimer, fresh - 1);
+    EXPECT_EQ(b->UA.X, 1);
+    Tick(0);
 }
 
 TEST_F(TrialTest, DraggedBlockPlaysOnThroughTheRules)
