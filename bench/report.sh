@@ -17,14 +17,27 @@ endsection() { printf '```\n'; }
 for s in callgrind_frame callgrind_rules callgrind_disp zoomrot music_cost; do
     f=$SRC/bench/$s.sh
     [ -f "$f" ] || continue
-    section "$s.sh (callgrind, dummy drivers)"
+    drivers="dummy drivers"
+    [ "$s" = music_cost ] && drivers="disk audio driver to /dev/null"
+    section "$s.sh (callgrind, $drivers)"
     (cd "$SRC/data" && sh "$f" "$BUILD" 2>&1) | tail -40
     endsection
 done
 
-section "whole program: resident memory (bench/soak, /proc/self/statm)"
-W=$TMP/soak; mkdir -p "$W"; cp -r "$SRC/data"/. "$W"/
-(cd "$W" && "$BUILD/bench/soak" 1 60000 2>&1 | grep -E '^soak: (game (1|10) |seed)') || true
+# Memory: the soak samples resident memory at every game's end after
+# malloc_trim(0). SOAK_TICKS (default 1,000,000 per seed, about a minute
+# each) shortens it; SOAK_LOG=file reuses the output of an earlier soak.
+SOAK_TICKS=${SOAK_TICKS:-1000000}
+if [ -n "${SOAK_LOG:-}" ] && [ -r "$SOAK_LOG" ]; then
+    section "whole program: resident memory (bench/soak, /proc/self/statm; from $SOAK_LOG)"
+    grep -E '^soak: (game [0-9]+ |seed)' "$SOAK_LOG"
+else
+    section "whole program: resident memory (bench/soak, /proc/self/statm; $SOAK_TICKS ticks per seed)"
+    W=$TMP/soak; mkdir -p "$W"; cp -r "$SRC/data"/. "$W"/
+    for seed in 1 2 3; do
+        (cd "$W" && "$BUILD/bench/soak" "$seed" "$SOAK_TICKS" 2>&1 | grep -E '^soak: (game [0-9]+ |seed)') || true
+    done
+fi
 endsection
 
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
