@@ -251,4 +251,33 @@ TEST(PuzBase, GamePauseSetsAnyStep)
     }
 }
 
+// Replays and the display's drifting objects share the one generator, so the
+// rules must draw exactly one number per new block, in cell order.
+TEST(PuzBase, NewBlocksDrawTheirColoursInCellOrder)
+{
+    for (unsigned seed : {1U, 7U, 12345U}) {
+        SCOPED_TRACE(seed);
+        BasePtr b(TPuzzleBase_Create(LevelHard));
+        std::srand(seed);
+        TPuzzleBase_GameInit(b.get(), 1);
+        const int afterField = std::rand();
+        std::srand(seed);
+        for (int i = 0; i < 32; i++) {
+            ASSERT_NE(b->Field[i], nullptr);
+            EXPECT_EQ(b->Field[i]->Color, BlockColorSet[std::rand() % 3] + 1) << i;
+        }
+        EXPECT_EQ(std::rand(), afterField) << "the starting field drew other than 32 numbers";
+
+        b->ColorNum = 5;
+        std::srand(seed + 1);
+        PopupNext(b.get());
+        const int afterRow = std::rand();
+        std::srand(seed + 1);
+        for (int i = 0; i < FieldWidth; i++) {
+            EXPECT_EQ(b->Field[i]->Color, BlockColorSet[std::rand() % 5] + 1) << i;
+        }
+        EXPECT_EQ(std::rand(), afterRow) << "a rise drew other than 8 numbers";
+    }
+}
+
 } // namespace

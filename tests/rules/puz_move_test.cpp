@@ -130,6 +130,7 @@ TEST(PuzMove, MoveIntoAGapHasNoDisplacedBlock)
         EXPECT_NE(blk.SwapSide, SWAP_SLAVE);
     }
     EXPECT_EQ(At(b.get(), 0, 1)->SwapOffsetX, 24);
+    EXPECT_EQ(At(b.get(), 0, 1)->LineCheck, 1); // searched when the swap ends
     EXPECT_EQ(At(b.get(), 1, 1), nullptr);
 }
 

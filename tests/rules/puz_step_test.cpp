@@ -383,4 +383,99 @@ TEST(PuzStep, MovesAreStillAcceptedInTheOtherSteps)
     }
 }
 
+// The former incoming row is searched only once its rise animation is over.
+TEST(PuzRise, RisenRowIsSearchedWhenItsAnimationEnds)
+{
+    BasePtr b = MakeField({"3.......", "11112626"});
+    for (int x = 0; x < FieldWidth; x++) {
+        b->Field[x]->LineCheck = 1; // as every new incoming block carries
+    }
+    b->NextTimer = 1;
+    TPuzzleBase_GameExec(b.get());
+    ASSERT_EQ(Picture(b.get())[7], "3.......");
+    ASSERT_EQ(Picture(b.get())[8], "11112626");
+    for (int frame = 2; frame <= 4; frame++) {
+        SCOPED_TRACE(frame);
+        TPuzzleBase_GameExec(b.get());
+        EXPECT_EQ(b->GameStep, STEP_NORMAL);
+        EXPECT_EQ(At(b.get(), 0, 1)->LineBlock, 0);
+    }
+    TPuzzleBase_GameExec(b.get());
+    EXPECT_EQ(b->GameStep, STEP_LINECHECK);
+    g_effects.clear();
+    TPuzzleBase_GameExec(b.get());
+    EXPECT_EQ(b->GameStep, STEP_LINEFLASH);
+    EXPECT_EQ(b->EraseBlock, 4);
+    EXPECT_EQ(b->Score, 40);
+    EXPECT_EQ(g_effects, std::vector<int>{5});
+    EXPECT_EQ(Picture(b.get(), true)[8], "****2626");
+}
+
+// Blocks that stood on a block dragged sideways come down after the swap.
+TEST(PuzStep, BlocksAboveAMovedBlockFallWhenTheSwapEnds)
+{
+    struct Case {
+        const char *name;
+        int x, y;
+        std::vector<std::string> after;
+        int falls; // blocks with a fall of one row
+    } cases[] = {
+        {"the bottom of a stack", 0, 1, Rows({"2.......", "31......", "44444444"}), 2},
+        {"the middle of a stack", 0, 2, Rows({"2.......", "13......", "44444444"}), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BasePtr b = MakeField({"2.......", "3.......", "1.......", "44444444"});
+        ASSERT_EQ(TPuzzleBase_MoveRequest(b.get(), c.x, c.y, MOVE_RIGHT), 1);
+        Exec(b.get(), 3);
+        EXPECT_EQ(b->GameStep, STEP_DROPWORK);
+        EXPECT_EQ(Picture(b.get()), c.after);
+        int falls = 0;
+        for (const Block *blk : b->Field) {
+            if (blk && blk->DropTimer == 2 && blk->DropOffset == 24 && blk->LineCheck == 1) {
+                falls++;
+            }
+        }
+        EXPECT_EQ(falls, c.falls);
+        Exec(b.get(), 4); // two frames of fall, one to see it end, the line check
+        EXPECT_EQ(b->GameStep, STEP_NORMAL);
+        EXPECT_EQ(CheckInvariants(b.get()), "");
+    }
+}
+
+// Within one frame the rise warning comes first: the rise timer runs before
+// the swap, the line search and the flash do their work.
+TEST(PuzStep, EffectsOfOneFrameComeInTheirOrder)
+{
+    struct Case {
+        const char *name;
+        int nextTimer;
+        int call; // the call in which NextTimer reaches 10
+        std::vector<int> atCall;
+        std::vector<int> all;
+    } cases[] = {
+        {"warning as the swap ends", 13, 3, {8, 5}, {8, 5, 6}},
+        {"warning in the sixth flash frame", 19, 9, {8, 6}, {5, 8, 6}},
+        {"no warning until rest", 40, 0, {}, {5, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BasePtr b = MakeField({"11121333", "44444444"});
+        b->NextInterval = 480;
+        b->NextTimer = c.nextTimer;
+        ASSERT_EQ(TPuzzleBase_MoveRequest(b.get(), 3, 1, MOVE_RIGHT), 1);
+        std::vector<int> all;
+        for (int n = 1; n <= 21; n++) {
+            g_effects.clear();
+            TPuzzleBase_GameExec(b.get());
+            if (n == c.call) {
+                EXPECT_EQ(g_effects, c.atCall);
+            }
+            all.insert(all.end(), g_effects.begin(), g_effects.end());
+        }
+        EXPECT_EQ(all, c.all);
+        EXPECT_EQ(b->GameStep, STEP_NORMAL);
+    }
+}
+
 } // namespace
