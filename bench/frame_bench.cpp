@@ -40,7 +40,8 @@ static void MakeSheet(const char *name)
     }
     for (int c = 0; c < 16; c++) {
         for (int row : {272, 296, 320}) {
-            Box(s, c * 24 + 1, row + 1, 22, 22, static_cast<Uint8>(c * 15), static_cast<Uint8>(255 - c * 15), 120);
+            Box(s, c * 24 + 1, row + 1, 22, 22, static_cast<Uint8>(c * 15), static_cast<Uint8>(255 - c * 15),
+                120);
             Box(s, c * 24 + 8, row + 8, 8, 8, static_cast<Uint8>(c * 7), 200, 200);
         }
     }

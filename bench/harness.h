@@ -37,7 +37,7 @@ using AfterFn = void (*)(int tick);
 
 inline ScriptFn g_script;
 inline AfterFn g_after;
-inline uint32_t g_clock;  // ms, the harness's own clock
+inline uint32_t g_clock; // ms, the harness's own clock
 inline uint32_t g_held;
 inline int g_tick;
 inline int g_frames;
@@ -185,4 +185,4 @@ inline long ResidentKiB()
     return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-}  // namespace harness
+} // namespace harness

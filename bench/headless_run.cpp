@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int LevelGoal = 26;       // the last character picture is loaded here
-constexpr int LevelEvery = 12;      // ticks between credited level raises
-constexpr int HardCap = 30000;      // ticks: give up, something is stuck
+constexpr int LevelGoal = 26;  // the last character picture is loaded here
+constexpr int LevelEvery = 12; // ticks between credited level raises
+constexpr int HardCap = 30000; // ticks: give up, something is stuck
 
 int MinTicks = 3000;
 bool SawConfig, SawGame, SawGameover, BackAtTitle, Quitting, CapHit;
@@ -87,7 +87,7 @@ uint32_t Play(TPuzzleTrial *trial)
     case TGame: {
         SawGame = true;
         if (!base || base->Level >= LevelGoal) {
-            return 0;  // stand still and let the stack rise to the top
+            return 0; // stand still and let the stack rise to the top
         }
         int held = 0;
         int pressed = 0;
@@ -140,8 +140,7 @@ void After(int tick)
     if (base->Score > ScoreSeen) {
         ScoreSeen = base->Score;
     }
-    if (tick % LevelEvery == 0 && base->Level < LevelGoal && base->Level >= 1 &&
-        base->Level < LevelMax) {
+    if (tick % LevelEvery == 0 && base->Level < LevelGoal && base->Level >= 1 && base->Level < LevelMax) {
         const int need = LevelBlock[base->Level] + 1;
         if (base->EraseBlock < need) {
             base->EraseBlock = need;
@@ -149,7 +148,7 @@ void After(int tick)
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -162,8 +161,8 @@ int main(int argc, char **argv)
     const bool story = SawConfig && SawGame && MaxLevel >= LevelGoal && SawGameover && BackAtTitle;
     std::printf("headless_run: ticks=%d frames=%d config=%d game=%d level=%d score=%d gameover=%d "
                 "title_again=%d escape=%d rc=%d\n",
-                harness::g_tick, harness::g_frames, SawConfig, SawGame, MaxLevel, ScoreSeen,
-                SawGameover, BackAtTitle, Quitting && !CapHit, rc);
+                harness::g_tick, harness::g_frames, SawConfig, SawGame, MaxLevel, ScoreSeen, SawGameover,
+                BackAtTitle, Quitting && !CapHit, rc);
     if (rc != 0) {
         return rc;
     }

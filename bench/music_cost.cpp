@@ -20,8 +20,8 @@
 namespace {
 std::atomic<long> mixed_frames{0};
 std::atomic<int> peak{0};
-bool want_levels = false;  // the level scan costs as much as a voice: off under callgrind
-double sum_sq = 0.0;  // touched only by the audio thread until it stops
+bool want_levels = false; // the level scan costs as much as a voice: off under callgrind
+double sum_sq = 0.0;      // touched only by the audio thread until it stops
 
 void CountMix(void *, Uint8 *stream, int len)
 {
@@ -41,7 +41,7 @@ void CountMix(void *, Uint8 *stream, int len)
     }
     peak.store(p);
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -5,8 +5,8 @@
 //
 //   soak SEED [TICKS]     default one million ticks
 // Exits 0 when everything held, 1 on the first broken invariant (printed).
-#include <malloc.h>
 #include "harness.h"
+#include <malloc.h>
 
 #include <cstring>
 
@@ -148,7 +148,7 @@ void After(int tick)
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -166,7 +166,7 @@ int main(int argc, char **argv)
     const bool grew = RssAfterFirstGame >= 0 && RssMax > RssAfterFirstGame + GrowthKiB;
     std::printf("soak: seed=%u ticks=%d games=%d max_level=%d rss_start=%ldKiB "
                 "rss_after_first_game=%ldKiB rss_max_later=%ldKiB failures=%d rc=%d%s\n",
-                seed, harness::g_tick, Games, MaxLevel, RssStart, RssAfterFirstGame, RssMax,
-                Failures, rc, grew ? " MEMORY GREW" : "");
+                seed, harness::g_tick, Games, MaxLevel, RssStart, RssAfterFirstGame, RssMax, Failures, rc,
+                grew ? " MEMORY GREW" : "");
     return rc == 0 && Failures == 0 && !grew && Games > 0 ? 0 : 1;
 }

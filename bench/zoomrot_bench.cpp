@@ -25,13 +25,15 @@ int main(int argc, char **argv)
     if (!scr || !scr->Screen) {
         return 1;
     }
-    SDL_Surface *tex = rgba ? SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 64, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u)
-                            : SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 64, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_Surface *tex =
+        rgba ? SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 64, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u)
+             : SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 64, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     for (int y = 0; y < 64; y++) {
         for (int x = 0; x < 64; x++) {
             SDL_Rect rc = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
-            SDL_FillRect(tex, &rc,
-                         SDL_MapRGBA(tex->format, static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 4), 128, 255));
+            SDL_FillRect(
+                tex, &rc,
+                SDL_MapRGBA(tex->format, static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 4), 128, 255));
         }
     }
     TGameSprite *s = TGameScreen_GetSprite(scr, 0);

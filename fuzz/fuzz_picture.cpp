@@ -24,12 +24,12 @@ struct Rect {
 // Rectangles like the game's: a full screen, the logo strip, a block, the
 // character, a sparkle, and two zoom-rotated ones.
 const Rect Rects[] = {
-    {0, 0, 320, 240, 0, 0, 1.0f, 0.0f},   {10, 60, 300, 84, 0, 240, 1.0f, 0.0f},
-    {24, 24, 24, 24, 48, 0, 1.0f, 0.0f},  {128, 23, 192, 217, 0, 0, 1.0f, 0.0f},
-    {100, 100, 16, 16, 240, 240, 1.0f, 0.0f}, {160, 120, 64, 64, 0, 0, 2.5f, 33.0f},
+    {0, 0, 320, 240, 0, 0, 1.0f, 0.0f},           {10, 60, 300, 84, 0, 240, 1.0f, 0.0f},
+    {24, 24, 24, 24, 48, 0, 1.0f, 0.0f},          {128, 23, 192, 217, 0, 0, 1.0f, 0.0f},
+    {100, 100, 16, 16, 240, 240, 1.0f, 0.0f},     {160, 120, 64, 64, 0, 0, 2.5f, 33.0f},
     {-30, 200, 200, 100, 100, 300, 0.5f, 270.0f},
 };
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

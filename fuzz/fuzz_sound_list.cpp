@@ -39,9 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         char name[BGMNameSize];
         if (SoundParseLine(line, &kind, &num, name, sizeof name) == 1) {
             const int max = kind == 'M' ? BGMMax : SEMax;
-            if ((kind != 'M' && kind != 'S') || num < 0 || num >= max ||
-                std::strlen(name) >= sizeof name) {
-                std::abort();  // an entry the pools cannot hold
+            if ((kind != 'M' && kind != 'S') || num < 0 || num >= max || std::strlen(name) >= sizeof name) {
+                std::abort(); // an entry the pools cannot hold
             }
         }
     }
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::fclose(fp);
     for (int i = 0; i < BGMMax; i++) {
         if (std::memchr(BGMPool[i], '\0', BGMNameSize) == nullptr) {
-            std::abort();  // a name without its end
+            std::abort(); // a name without its end
         }
         BGMPool[i][0] = '\0';
     }

@@ -31,8 +31,8 @@ int main(int, char **)
     scr = TGameScreen_Create(320, 240, 32);
     TGameScreen_SetWMName(scr, WindowName);
 
-    const FrameHooks hooks = {SDL_GetTicks, SDL_Delay, InputPoll,
-                              TGameMain_Poll, TGameScreen_RefreshScreen, InputExit};
+    const FrameHooks hooks = {SDL_GetTicks, SDL_Delay, InputPoll, TGameMain_Poll, TGameScreen_RefreshScreen,
+                              InputExit};
     FrameLoop loop;
     FrameLoop_Start(&loop, hooks, scr);
     std::srand(1);

@@ -19,7 +19,8 @@ void Debugger(const char *text, ...)
     if (sys_debug == 1) {
         va_list args;
         va_start(args, text);
-        std::vfprintf(fp, text, args);
+        // The analyser loses track of va_start here; args is started just above.
+        std::vfprintf(fp, text, args); // NOLINT(clang-analyzer-valist.Uninitialized)
         va_end(args);
     }
     std::fclose(fp);

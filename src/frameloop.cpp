@@ -15,7 +15,7 @@ int Since(int now, int before)
     return static_cast<int>(static_cast<uint32_t>(now) - static_cast<uint32_t>(before));
 }
 
-}  // namespace
+} // namespace
 
 void FrameLoop_Start(FrameLoop *self, const FrameHooks &hooks, TGameScreen *screen)
 {

@@ -177,9 +177,9 @@ void Render(TGameScreen *self, TGameSprite *spr)
 // SDL 1.2 keeps a surface's row length in bytes in 16 bits, so a wider
 // 32-bit square would get a wrong pitch.
 constexpr int MaxSquareSide = 16383;
-constexpr int64_t FixedLimit = INT32_MAX;  // the steps are 32-bit quantities
+constexpr int64_t FixedLimit = INT32_MAX; // the steps are 32-bit quantities
 
-static int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
+static int64_t FloorDiv(int64_t a, int64_t b) // b > 0
 {
     int64_t q = a / b;
     if ((a % b) != 0 && a < 0) {
@@ -188,7 +188,7 @@ static int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
     return q;
 }
 
-static int64_t CeilDiv(int64_t a, int64_t b)  // b > 0
+static int64_t CeilDiv(int64_t a, int64_t b) // b > 0
 {
     return -FloorDiv(-a, b);
 }
@@ -308,9 +308,12 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
     }
     int64_t pp_x = static_cast<int64_t>(w >> 1) * 1024 + (c * fw - s * fh) / 1024;
     int64_t pp_y = static_cast<int64_t>(h >> 1) * 1024 + (s * fw + c * fh) / 1024;
-    const int64_t reach_x = side64 * (int64_t{pp_dw_x < 0 ? -pp_dw_x : pp_dw_x} + (pp_dw_y < 0 ? -pp_dw_y : pp_dw_y));
-    const int64_t reach_y = side64 * (int64_t{pp_dh_x < 0 ? -pp_dh_x : pp_dh_x} + (pp_dh_y < 0 ? -pp_dh_y : pp_dh_y));
-    if ((pp_x < 0 ? -pp_x : pp_x) + reach_x > FixedLimit || (pp_y < 0 ? -pp_y : pp_y) + reach_y > FixedLimit) {
+    const int64_t reach_x =
+        side64 * (int64_t{pp_dw_x < 0 ? -pp_dw_x : pp_dw_x} + (pp_dw_y < 0 ? -pp_dw_y : pp_dw_y));
+    const int64_t reach_y =
+        side64 * (int64_t{pp_dh_x < 0 ? -pp_dh_x : pp_dh_x} + (pp_dh_y < 0 ? -pp_dh_y : pp_dh_y));
+    if ((pp_x < 0 ? -pp_x : pp_x) + reach_x > FixedLimit ||
+        (pp_y < 0 ? -pp_y : pp_y) + reach_y > FixedLimit) {
         return;
     }
 
@@ -352,8 +355,8 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
         std::free(pixels);
         return;
     }
-    const auto *src = static_cast<const Uint8 *>(texture->pixels) + static_cast<std::size_t>(ty) * texture->pitch +
-                      static_cast<std::size_t>(tx) * 4;
+    const auto *src = static_cast<const Uint8 *>(texture->pixels) +
+                      static_cast<std::size_t>(ty) * texture->pitch + static_cast<std::size_t>(tx) * 4;
     const int src_pitch = texture->pitch;
     const int64_t wlim = static_cast<int64_t>(w) * 1024;
     const int64_t hlim = static_cast<int64_t>(h) * 1024;
@@ -365,7 +368,7 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
         InsideRun(pp_x, pp_dw_x, wlim, side, &lo, &hi);
         InsideRun(pp_y, pp_dh_x, hlim, side, &lo, &hi);
         if (hi <= lo) {
-            lo = hi = 0;  // the row misses the piece: all transparent
+            lo = hi = 0; // the row misses the piece: all transparent
         }
         int k = 0;
         for (; k < lo; k++) {
@@ -398,6 +401,6 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
     whole.w = static_cast<Uint16>(side);
     whole.h = static_cast<Uint16>(side);
     SDL_UpperBlit(after, &whole, self->Screen, &dst);
-    SDL_FreeSurface(after);  // leaves the pixels it was given alone
+    SDL_FreeSurface(after); // leaves the pixels it was given alone
     std::free(pixels);
 }

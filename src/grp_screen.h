@@ -20,12 +20,12 @@ struct TGameScreen {
     unsigned int *packet;
 };
 
-TGameScreen *TGameScreen_Create(int width, int height, int depth);  // nullptr when out of memory
-void TGameScreen_Destroy(TGameScreen *self);                         // accepts nullptr
+TGameScreen *TGameScreen_Create(int width, int height, int depth); // nullptr when out of memory
+void TGameScreen_Destroy(TGameScreen *self);                       // accepts nullptr
 void TGameScreen_SetWMName(TGameScreen *self, const char *name);
 void TGameScreen_LoadTexture(TGameScreen *self, int num, const char *filename);
 void TGameScreen_LoadTexturePure(TGameScreen *self, int num, const char *filename);
-TGameSprite *TGameScreen_GetSprite(TGameScreen *self, int id);  // nullptr outside 0-1023
+TGameSprite *TGameScreen_GetSprite(TGameScreen *self, int id); // nullptr outside 0-1023
 SDL_Surface *TGameScreen_GetTexture(TGameScreen *self, int id);
 void TGameScreen_DispScreen(TGameScreen *self);
 void TGameScreen_RefreshScreen(TGameScreen *self);

@@ -5,7 +5,7 @@ struct SDL_Surface;
 
 struct TGameSprite {
     int TextureId;
-    int DispSw;  // drawn only while exactly 1
+    int DispSw; // drawn only while exactly 1
     int x;
     int y;
     int w;
@@ -14,11 +14,11 @@ struct TGameSprite {
     int ty;
     float zoomx;
     float zoomy;
-    float rotation_z;  // degrees
+    float rotation_z; // degrees
     unsigned char alpha;
-    SDL_Surface *Texture;  // borrowed from the texture bank
+    SDL_Surface *Texture; // borrowed from the texture bank
 };
 
-TGameSprite *TGameSprite_Create();            // nullptr when out of memory
-void TGameSprite_Destroy(TGameSprite *self);  // accepts nullptr
+TGameSprite *TGameSprite_Create();           // nullptr when out of memory
+void TGameSprite_Destroy(TGameSprite *self); // accepts nullptr
 void TGameSprite_SetTextureDirect(TGameSprite *self, int texture_id, SDL_Surface *bitmap);

@@ -21,26 +21,26 @@ namespace {
 struct CutPiece {
     SDL_Surface *opaque;
     SDL_Surface *translucent;
-    SDL_Rect src;  // the piece's source rectangle, relative to the cut surface
-    int sx, sy;    // where the cut starts in the texture
-    int cw, ch;    // its size: the piece clipped to the texture; 0 or less when nothing is left
+    SDL_Rect src; // the piece's source rectangle, relative to the cut surface
+    int sx, sy;   // where the cut starts in the texture
+    int cw, ch;   // its size: the piece clipped to the texture; 0 or less when nothing is left
 };
 
 // Keeps a misbehaving caller (a piece that wanders over a sheet every frame)
 // from growing the cache without end; past it pieces are drawn the plain way.
 constexpr int MaxPiecesPerSlot = 4096;
-constexpr std::size_t MaxBytesPerSlot = 16u * 1024u * 1024u;
+constexpr std::size_t MaxBytesPerSlot = std::size_t{16} * 1024 * 1024;
 
 struct SlotCache {
     std::unordered_map<std::uint64_t, CutPiece> pieces;
     std::size_t bytes = 0;
 };
 
-}  // namespace
+} // namespace
 
 struct TGameTextureCache {
     SlotCache slot[TextureMax];
-    const SDL_Surface *last_surface = nullptr;  // most sprites of a frame share a sheet
+    const SDL_Surface *last_surface = nullptr; // most sprites of a frame share a sheet
     int last_slot = -1;
 };
 
@@ -51,7 +51,7 @@ static void DropSlotCache(TGameTexture *self, int num)
     }
     SlotCache &sc = self->cache->slot[num];
     for (auto &kv : sc.pieces) {
-        SDL_FreeSurface(kv.second.opaque);  // accepts nullptr
+        SDL_FreeSurface(kv.second.opaque); // accepts nullptr
         SDL_FreeSurface(kv.second.translucent);
     }
     sc.pieces.clear();
@@ -158,15 +158,16 @@ static bool CacheableFormat(const SDL_Surface *texture, const SDL_Surface *scree
 {
     const SDL_PixelFormat *t = texture->format;
     const SDL_PixelFormat *s = screen->format;
-    return t->BitsPerPixel >= 15 && t->BitsPerPixel == s->BitsPerPixel && t->BytesPerPixel == s->BytesPerPixel &&
-           t->Amask == 0 && s->Amask == 0 && t->Rmask == s->Rmask && t->Gmask == s->Gmask && t->Bmask == s->Bmask &&
-           !t->palette;
+    return t->BitsPerPixel >= 15 && t->BitsPerPixel == s->BitsPerPixel &&
+           t->BytesPerPixel == s->BytesPerPixel && t->Amask == 0 && s->Amask == 0 && t->Rmask == s->Rmask &&
+           t->Gmask == s->Gmask && t->Bmask == s->Bmask && !t->palette;
 }
 
 static SDL_Surface *CutOut(SDL_Surface *texture, int x0, int y0, int cw, int ch)
 {
     const SDL_PixelFormat *f = texture->format;
-    SDL_Surface *cut = SDL_CreateRGBSurface(SDL_SWSURFACE, cw, ch, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+    SDL_Surface *cut =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, cw, ch, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
     if (!cut) {
         return nullptr;
     }
@@ -180,7 +181,8 @@ static SDL_Surface *CutOut(SDL_Surface *texture, int x0, int y0, int cw, int ch)
     auto *dst = static_cast<Uint8 *>(cut->pixels);
     for (int row = 0; row < ch; row++) {
         std::memcpy(dst + static_cast<std::size_t>(row) * cut->pitch,
-                    src + static_cast<std::size_t>(y0 + row) * texture->pitch + static_cast<std::size_t>(x0) * bpp,
+                    src + static_cast<std::size_t>(y0 + row) * texture->pitch +
+                        static_cast<std::size_t>(x0) * bpp,
                     static_cast<std::size_t>(cw) * bpp);
     }
     SDL_UnlockSurface(texture);
@@ -203,7 +205,8 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
     SlotCache &sc = self->cache->slot[num];
     const std::uint64_t key = static_cast<std::uint64_t>(static_cast<Uint16>(piece.x)) |
                               static_cast<std::uint64_t>(static_cast<Uint16>(piece.y)) << 16 |
-                              static_cast<std::uint64_t>(piece.w) << 32 | static_cast<std::uint64_t>(piece.h) << 48;
+                              static_cast<std::uint64_t>(piece.w) << 32 |
+                              static_cast<std::uint64_t>(piece.h) << 48;
     auto it = sc.pieces.find(key);
     if (it == sc.pieces.end()) {
         if (static_cast<int>(sc.pieces.size()) >= MaxPiecesPerSlot) {
@@ -244,9 +247,11 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
             return nullptr;
         }
     }
+    // it is the found or the newly placed piece here, never end().
+    // cppcheck-suppress derefInvalidIteratorRedundantCheck
     CutPiece &cp = it->second;
     if (cp.cw <= 0 || cp.ch <= 0) {
-        return nullptr;  // nothing of it lies on the texture; the plain blit draws nothing
+        return nullptr; // nothing of it lies on the texture; the plain blit draws nothing
     }
     const bool translucent = alpha != 255;
     SDL_Surface *&cut = translucent ? cp.translucent : cp.opaque;

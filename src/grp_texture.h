@@ -12,14 +12,14 @@ struct TGameTextureCache;
 struct TGameTexture {
     int texture_id;
     SDL_Surface *bitmap[TextureMax];
-    TGameTextureCache *cache;  // pieces cut from the slots; nullptr: everything drawn the plain way
+    TGameTextureCache *cache; // pieces cut from the slots; nullptr: everything drawn the plain way
 };
 
-TGameTexture *TGameTexture_Create();             // nullptr when out of memory
-void TGameTexture_Destroy(TGameTexture *self);   // accepts nullptr
+TGameTexture *TGameTexture_Create();           // nullptr when out of memory
+void TGameTexture_Destroy(TGameTexture *self); // accepts nullptr
 void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
                        int preconv);
-SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index);  // nullptr outside 0-15
+SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index); // nullptr outside 0-15
 
 // At 32 bpp SDL has no fast keyed blitter, and its run-length encoding only
 // pays on a surface of its own (its runs have no row index, so a piece low

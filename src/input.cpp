@@ -21,8 +21,8 @@ int GpKeySwap;
 namespace {
 
 constexpr int SideMax = 2;
-constexpr int StickDeadZone = 20000;  // -20000..20000 is no direction
-constexpr uint32_t QuitKey = 0;       // a key entry with no bit asks to quit
+constexpr int StickDeadZone = 20000; // -20000..20000 is no direction
+constexpr uint32_t QuitKey = 0;      // a key entry with no bit asks to quit
 
 struct KeyBit {
     SDLKey sym;
@@ -32,25 +32,23 @@ struct KeyBit {
 // Keys of side 0. Two keys may share a bit; each sets and clears it on its own.
 #if defined(EARLY_PROFILE) && EARLY_PROFILE
 const KeyBit KeyMap[] = {
-    {SDLK_UP, PadUp},         {SDLK_DOWN, PadDown},     {SDLK_LEFT, PadLeft},
-    {SDLK_RIGHT, PadRight},   {SDLK_SPACE, PadButton0}, {SDLK_z, PadButton0},
-    {SDLK_x, PadButton1},     {SDLK_c, PadButton2},     {SDLK_v, PadButton3},
-    {SDLK_a, PadButton6},     {SDLK_s, PadButton7},     {SDLK_ESCAPE, QuitKey},
+    {SDLK_UP, PadUp},         {SDLK_DOWN, PadDown}, {SDLK_LEFT, PadLeft}, {SDLK_RIGHT, PadRight},
+    {SDLK_SPACE, PadButton0}, {SDLK_z, PadButton0}, {SDLK_x, PadButton1}, {SDLK_c, PadButton2},
+    {SDLK_v, PadButton3},     {SDLK_a, PadButton6}, {SDLK_s, PadButton7}, {SDLK_ESCAPE, QuitKey},
     {SDLK_q, QuitKey},
 };
 #else
 const KeyBit KeyMap[] = {
-    {SDLK_UP, PadUp},          {SDLK_DOWN, PadDown},         {SDLK_LEFT, PadLeft},
-    {SDLK_RIGHT, PadRight},    {SDLK_RETURN, PadButton0},    {SDLK_LCTRL, PadButton1},
-    {SDLK_LALT, PadButton2},   {SDLK_SPACE, PadButton3},     {SDLK_LSHIFT, PadButton5},
-    {SDLK_TAB, PadButton6},    {SDLK_BACKSPACE, PadButton7}, {SDLK_ESCAPE, QuitKey},
+    {SDLK_UP, PadUp},        {SDLK_DOWN, PadDown},         {SDLK_LEFT, PadLeft},
+    {SDLK_RIGHT, PadRight},  {SDLK_RETURN, PadButton0},    {SDLK_LCTRL, PadButton1},
+    {SDLK_LALT, PadButton2}, {SDLK_SPACE, PadButton3},     {SDLK_LSHIFT, PadButton5},
+    {SDLK_TAB, PadButton6},  {SDLK_BACKSPACE, PadButton7}, {SDLK_ESCAPE, QuitKey},
 };
 #endif
 
 // Buttons of the psp pad; it sends its directions as buttons too.
 const uint32_t PspButtonMap[] = {
-    PadButton2, PadButton0, PadButton1, PadButton3, PadButton4,
-    PadButton5, PadDown,    PadLeft,    PadUp,      PadRight,
+    PadButton2, PadButton0, PadButton1, PadButton3, PadButton4, PadButton5, PadDown, PadLeft, PadUp, PadRight,
 };
 constexpr int PspButtons = sizeof(PspButtonMap) / sizeof(PspButtonMap[0]);
 constexpr int PcButtons = 8;
@@ -70,7 +68,7 @@ void (*const ButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_pc;
 void (*const ButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_pc;
 #endif
 
-}  // namespace
+} // namespace
 
 void InputInit()
 {
@@ -166,8 +164,7 @@ int InputJoyKeyTriger(int side)
     }
     // The stick and the keys are compared each with its own past, so a key
     // pressed while the stick already points the same way still counts as new.
-    return static_cast<int>((JoyKey[side] & ~JoyKeyPast[side]) |
-                            (JoyStick[side] & ~JoyStickPast[side]));
+    return static_cast<int>((JoyKey[side] & ~JoyKeyPast[side]) | (JoyStick[side] & ~JoyStickPast[side]));
 }
 
 void InputJoyKeySwap(int sw)
@@ -262,18 +259,10 @@ void joy_read_button_up_psp(SDL_JoyButtonEvent *button)
 }
 
 // The gp2x readers leave every mask as it is; those builds play on keys and stick.
-void joy_read_button_down_gp2x(SDL_JoyButtonEvent *)
-{
-}
+void joy_read_button_down_gp2x(SDL_JoyButtonEvent *) {}
 
-void joy_read_button_up_gp2x(SDL_JoyButtonEvent *)
-{
-}
+void joy_read_button_up_gp2x(SDL_JoyButtonEvent *) {}
 
-void joy_read_button_down_gp2x_rev(SDL_JoyButtonEvent *)
-{
-}
+void joy_read_button_down_gp2x_rev(SDL_JoyButtonEvent *) {}
 
-void joy_read_button_up_gp2x_rev(SDL_JoyButtonEvent *)
-{
-}
+void joy_read_button_up_gp2x_rev(SDL_JoyButtonEvent *) {}

@@ -10,10 +10,10 @@ struct SheetRect {
 };
 
 // ---- parts sheet, "gfx/trial_parts_320.png", keyed black ----
-constexpr SheetRect PartsBackground = {0, 0, 480, 360};  // only 320x240 reach the screen
+constexpr SheetRect PartsBackground = {0, 0, 480, 360}; // only 320x240 reach the screen
 constexpr int BlockTileSize = 24;
-constexpr int BlockTileY = 272;     // colour c (1-15) at x (c - 1) * 24
-constexpr int GameoverTileY = 296;  // colour c (17-31) at x (c - 17) * 24
+constexpr int BlockTileY = 272;    // colour c (1-15) at x (c - 1) * 24
+constexpr int GameoverTileY = 296; // colour c (17-31) at x (c - 17) * 24
 constexpr int BlockColorLast = 15;
 constexpr int GameoverColorFirst = 17;
 constexpr int GameoverColorLast = 31;
@@ -25,7 +25,7 @@ constexpr SheetRect PartsCursorHolding = {72, 320, 24, 24};
 constexpr SheetRect PartsNextIndicator[2] = {{0, 344, 32, 16}, {32, 344, 32, 16}};
 constexpr SheetRect PartsTanuki = {72, 344, 36, 22};
 constexpr SheetRect PartsSparkle = {144, 320, 11, 11};
-constexpr int DigitX = 368;  // digit d at x 368 + 8d
+constexpr int DigitX = 368; // digit d at x 368 + 8d
 constexpr int DigitY = 272;
 constexpr int DigitW = 8;
 constexpr int DigitH = 16;
@@ -53,10 +53,10 @@ constexpr SheetRect TitleBackground = {0, 0, 320, 240};
 constexpr SheetRect TitleLogo = {0, 240, 300, 84};
 constexpr SheetRect TitlePush = {0, 325, 240, 23};
 constexpr SheetRect TitleRelease = {0, 349, 240, 10};
-constexpr SheetRect TitleLevelLabel = {300, 240, 80, 18};  // difficulty d at y 240 + 24d
+constexpr SheetRect TitleLevelLabel = {300, 240, 80, 18}; // difficulty d at y 240 + 24d
 constexpr int TitleLevelStep = 24;
 constexpr SheetRect ConfigBackground = {0, 0, 320, 240};
-constexpr SheetRect ConfigPanel = {0, 240, 320, 112};  // reversed at y 240, standard at 352
+constexpr SheetRect ConfigPanel = {0, 240, 320, 112}; // reversed at y 240, standard at 352
 constexpr int ConfigPanelStep = 112;
 constexpr int TitleKeyR = 32, TitleKeyG = 64, TitleKeyB = 128;
 
@@ -64,6 +64,6 @@ constexpr int TitleKeyR = 32, TitleKeyG = 64, TitleKeyB = 128;
 constexpr const char *TitlePictureFile = "gfx/title_320.png";
 constexpr const char *ConfigPictureFile = "gfx/control.png";
 constexpr const char *PartsPictureFile = "gfx/trial_parts_320.png";
-constexpr const char *CharaPictureFiles[CharaPictures] = {
-    "gfx/chara01_1.png", "gfx/chara01_2.png", "gfx/chara01_3.png",
-    "gfx/chara01_4.png", "gfx/chara01_5.png", "gfx/chara01_6.png"};
+constexpr const char *CharaPictureFiles[CharaPictures] = {"gfx/chara01_1.png", "gfx/chara01_2.png",
+                                                          "gfx/chara01_3.png", "gfx/chara01_4.png",
+                                                          "gfx/chara01_5.png", "gfx/chara01_6.png"};

@@ -17,13 +17,13 @@ int track;
 
 namespace {
 
-constexpr int MixRate = 22050;        // samples per second
-constexpr int MixChannels = 2;        // stereo
-constexpr int MixBuffer = 1024;       // samples
+constexpr int MixRate = 22050;  // samples per second
+constexpr int MixChannels = 2;  // stereo
+constexpr int MixBuffer = 1024; // samples
 constexpr int EffectChannels = 8;
 constexpr int VolumeMax = 128;
-constexpr int ListLineSize = 255;     // fgets keeps 254 characters of a line
-constexpr size_t EntryMinLength = 6;  // kind, three digits, separator, one more
+constexpr int ListLineSize = 255;    // fgets keeps 254 characters of a line
+constexpr size_t EntryMinLength = 6; // kind, three digits, separator, one more
 constexpr int NameStart = 5;
 
 // The device can be open while SoundEnable is 0 (no list), and it still
@@ -54,7 +54,7 @@ void PlayMusic(int req, int loops)
     Mix_PlayMusic(SoundTrack, loops);
 }
 
-}  // namespace
+} // namespace
 
 int SoundParseLine(const char *line, char *kind, int *num, char *name, size_t namesize)
 {

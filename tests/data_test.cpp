@@ -32,28 +32,43 @@ struct Rgb {
 };
 
 class Picture {
-public:
+  public:
     explicit Picture(const std::string &name)
     {
         SDL_Surface *raw = IMG_Load((DataDir + "/" + name).c_str());
         if (raw) {
             // one known layout for reading pixels
-            surf_ = SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0x00ff0000,
-                                         0x0000ff00, 0x000000ff, 0);
+            surf_ = SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0x00ff0000, 0x0000ff00,
+                                         0x000000ff, 0);
             bpp_ = raw->format->BitsPerPixel;
             SDL_SetAlpha(raw, 0, 255);
             SDL_BlitSurface(raw, nullptr, surf_, nullptr);
             SDL_FreeSurface(raw);
         }
     }
-    ~Picture() { SDL_FreeSurface(surf_); }
+    ~Picture()
+    {
+        SDL_FreeSurface(surf_);
+    }
     Picture(const Picture &) = delete;
     Picture &operator=(const Picture &) = delete;
 
-    bool Loaded() const { return surf_ != nullptr; }
-    int W() const { return surf_->w; }
-    int H() const { return surf_->h; }
-    int Bpp() const { return bpp_; }
+    bool Loaded() const
+    {
+        return surf_ != nullptr;
+    }
+    int W() const
+    {
+        return surf_->w;
+    }
+    int H() const
+    {
+        return surf_->h;
+    }
+    int Bpp() const
+    {
+        return bpp_;
+    }
     Rgb At(int x, int y) const
     {
         const Uint32 p = static_cast<const Uint32 *>(surf_->pixels)[y * surf_->pitch / 4 + x];
@@ -70,8 +85,7 @@ public:
         int n = 0;
         for (int y = r.y; y < r.y + r.h; y++) {
             for (int x = r.x; x < r.x + r.w; x++) {
-                if (hole && x >= hole->x && x < hole->x + hole->w && y >= hole->y &&
-                    y < hole->y + hole->h) {
+                if (hole && x >= hole->x && x < hole->x + hole->w && y >= hole->y && y < hole->y + hole->h) {
                     continue;
                 }
                 const Rgb c = At(x, y);
@@ -81,7 +95,7 @@ public:
         return n;
     }
 
-private:
+  private:
     SDL_Surface *surf_ = nullptr;
     int bpp_ = 0;
 };
@@ -90,18 +104,30 @@ const Rgb PartsKey = {PartsKeyR, PartsKeyG, PartsKeyB};
 const Rgb CharaKey = {CharaKeyR, CharaKeyG, CharaKeyB};
 const Rgb TitleKey = {TitleKeyR, TitleKeyG, TitleKeyB};
 
-SheetRect BlockTile(int c) { return {(c - 1) * BlockTileSize, BlockTileY, BlockTileSize, BlockTileSize}; }
+SheetRect BlockTile(int c)
+{
+    return {(c - 1) * BlockTileSize, BlockTileY, BlockTileSize, BlockTileSize};
+}
 SheetRect GameoverTile(int c)
 {
     return {(c - GameoverColorFirst) * BlockTileSize, GameoverTileY, BlockTileSize, BlockTileSize};
 }
-SheetRect Digit(int d) { return {DigitX + DigitW * d, DigitY, DigitW, DigitH}; }
+SheetRect Digit(int d)
+{
+    return {DigitX + DigitW * d, DigitY, DigitW, DigitH};
+}
 SheetRect Letter(int i)
 {
     return {GameoverLetterSourceX[i], GameoverLetterY, GameoverLetterW[i], GameoverLetterH};
 }
-SheetRect Inset(const SheetRect &r, int d) { return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d}; }
-int Area(const SheetRect &r) { return r.w * r.h; }
+SheetRect Inset(const SheetRect &r, int d)
+{
+    return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d};
+}
+int Area(const SheetRect &r)
+{
+    return r.w * r.h;
+}
 
 struct NamedRect {
     std::string name;
@@ -142,9 +168,15 @@ std::vector<NamedRect> PartsRects()
 }
 
 class DataPictures : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)); }
-    void TearDown() override { SDL_Quit(); }
+  protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+    }
+    void TearDown() override
+    {
+        SDL_Quit();
+    }
 };
 
 TEST_F(DataPictures, EveryRectangleTheGameReadsLiesInsideItsPicture)
@@ -156,13 +188,11 @@ TEST_F(DataPictures, EveryRectangleTheGameReadsLiesInsideItsPicture)
     std::vector<Case> cases;
     cases.push_back({PartsPictureFile, PartsRects()});
     for (const char *f : CharaPictureFiles) {
-        cases.push_back({f, {{"rest", CharaFrames[0]}, {"frame 1", CharaFrames[1]},
-                             {"frame 2", CharaFrames[2]}}});
+        cases.push_back(
+            {f, {{"rest", CharaFrames[0]}, {"frame 1", CharaFrames[1]}, {"frame 2", CharaFrames[2]}}});
     }
-    std::vector<NamedRect> title = {{"background", TitleBackground},
-                                    {"logo", TitleLogo},
-                                    {"push", TitlePush},
-                                    {"release", TitleRelease}};
+    std::vector<NamedRect> title = {
+        {"background", TitleBackground}, {"logo", TitleLogo}, {"push", TitlePush}, {"release", TitleRelease}};
     for (int d = 0; d < 3; d++) {
         SheetRect r = TitleLevelLabel;
         r.y += TitleLevelStep * d;
@@ -217,12 +247,17 @@ TEST_F(DataPictures, PartsSheetKeysOnlyAroundItsParts)
 
     // Shapes on a keyed ground: some of both, visible art most of the area
     // for none of them, nothing fully keyed.
-    std::vector<Tile> shaped = {{"burst", PartsBurstTile},          {"held flash 0", PartsHeldFlash[0]},
-                                {"held flash 1", PartsHeldFlash[1]}, {"cursor free", PartsCursorFree},
+    std::vector<Tile> shaped = {{"burst", PartsBurstTile},
+                                {"held flash 0", PartsHeldFlash[0]},
+                                {"held flash 1", PartsHeldFlash[1]},
+                                {"cursor free", PartsCursorFree},
                                 {"cursor holding", PartsCursorHolding},
-                                {"drifting object", PartsTanuki},    {"sparkle", PartsSparkle},
-                                {"score label", PartsScoreLabel},    {"erase label", PartsEraseLabel},
-                                {"level label", PartsLevelLabel},    {"ready title", PartsReadyTitle},
+                                {"drifting object", PartsTanuki},
+                                {"sparkle", PartsSparkle},
+                                {"score label", PartsScoreLabel},
+                                {"erase label", PartsEraseLabel},
+                                {"level label", PartsLevelLabel},
+                                {"ready title", PartsReadyTitle},
                                 {"start title", PartsStartTitle}};
     for (int d = 0; d < 10; d++) {
         shaped.push_back({"digit " + std::to_string(d), Digit(d)});
@@ -297,7 +332,7 @@ constexpr int EffectsUsed[] = {1, 2, 3, 5, 6, 7, 8};
 constexpr int TracksUsed[] = {1, 2, 3};
 
 class DataSounds : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         // a private copy, so the game's log lands here and not in data/
@@ -310,7 +345,10 @@ protected:
         old_ = fs::current_path();
         fs::current_path(work_);
     }
-    void TearDown() override { fs::current_path(old_); }
+    void TearDown() override
+    {
+        fs::current_path(old_);
+    }
 
     fs::path work_;
     fs::path old_;
@@ -431,4 +469,4 @@ TEST_F(DataSounds, EveryEffectAndTrackSoundsThroughTheDiskDriver)
     setenv("SDL_AUDIODRIVER", saved.empty() ? "dummy" : saved.c_str(), 1);
 }
 
-}  // namespace
+} // namespace

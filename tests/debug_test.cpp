@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // Every test works in a fresh directory of its own: ctest may run the tests
 // of this program side by side in one working directory.
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         home_ = fs::current_path();
@@ -87,8 +87,7 @@ TEST_F(LogTest, AppendsAcrossRuns)
     // Each call is a run of its own as far as the file is concerned: it is
     // opened and closed every time.
     Debugger("fopen failed: Cannot open %s\n", "snd.lst");
-    EXPECT_EQ("IMG_Load failed: Cannot open gfx/old.png\nfopen failed: Cannot open snd.lst\n",
-              ReadLog());
+    EXPECT_EQ("IMG_Load failed: Cannot open gfx/old.png\nfopen failed: Cannot open snd.lst\n", ReadLog());
     Debugger("Mix_LoadWAV failed: Cannot open %s\n", "se/a.wav");
     EXPECT_EQ("IMG_Load failed: Cannot open gfx/old.png\nfopen failed: Cannot open snd.lst\n"
               "Mix_LoadWAV failed: Cannot open se/a.wav\n",
@@ -123,11 +122,11 @@ TEST_F(LogTest, UnopenableLogPrintsFallbackLine)
 TEST_F(LogTest, EnvironmentSwitchesOnlyOnExactOne)
 {
     struct Case {
-        const char *value;  // nullptr: not set
+        const char *value; // nullptr: not set
         int expected;
     };
-    const Case cases[] = {{nullptr, 0}, {"1", 1},   {"0", 0},  {"", 0},
-                          {"01", 0},    {"1 ", 0},  {"2", 0},  {"yes", 0}};
+    const Case cases[] = {{nullptr, 0}, {"1", 1},  {"0", 0}, {"", 0},
+                          {"01", 0},    {"1 ", 0}, {"2", 0}, {"yes", 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         if (c.value) {
@@ -148,4 +147,4 @@ TEST_F(LogTest, EnvironmentSwitchesOnlyOnExactOne)
     unsetenv("BRUSHWAG_DEBUG");
 }
 
-}  // namespace
+} // namespace

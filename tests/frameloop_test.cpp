@@ -14,10 +14,10 @@ namespace {
 // What the hooks see and do; each call advances the fake clock by its cost.
 struct Sim {
     uint32_t now = 0;
-    int tickCost = 0;               // ms per logic tick
-    int drawCost = 0;               // ms per drawing
-    std::vector<int> results;       // TGameMain_Poll answers by tick number; 1 past the end
-    int quitAtTick = 0;             // the poll of this tick sees a quit request; 0: never
+    int tickCost = 0;         // ms per logic tick
+    int drawCost = 0;         // ms per drawing
+    std::vector<int> results; // TGameMain_Poll answers by tick number; 1 past the end
+    int quitAtTick = 0;       // the poll of this tick sees a quit request; 0: never
     int exitFlag = 0;
     std::vector<std::string> calls;
     std::vector<int> counters;
@@ -66,7 +66,7 @@ int FakeQuit()
 const FrameHooks Hooks = {FakeTicks, FakeDelay, FakePoll, FakeGame, FakeRefresh, FakeQuit};
 
 class FrameLoopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         sim = Sim{};
@@ -113,8 +113,7 @@ TEST_F(FrameLoopTest, FirstFrameRunsOneTickNumberedOne)
 {
     sim.tickCost = 3;
     sim.drawCost = 2;
-    const std::vector<std::string> expected = {"poll", "tick 1", "quit?", "draw", "wait 13",
-                                               "quit?"};
+    const std::vector<std::string> expected = {"poll", "tick 1", "quit?", "draw", "wait 13", "quit?"};
     EXPECT_EQ(expected, Frame());
     EXPECT_EQ(1, loop.FrameCounter);
     EXPECT_EQ(3, loop.WorkTime);
@@ -131,7 +130,7 @@ TEST_F(FrameLoopTest, DispTimeSetsTheNextFramesTicks)
         int drawCost;
         int frameSkip;
     };
-    const Case cases[] = {{0, 0},  {15, 0}, {16, 1}, {31, 1},  {32, 2},
+    const Case cases[] = {{0, 0},  {15, 0}, {16, 1},  {31, 1},  {32, 2},
                           {95, 5}, {96, 6}, {111, 6}, {250, 6}, {100000, 6}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.drawCost);
@@ -150,9 +149,9 @@ TEST_F(FrameLoopTest, WaitComesFromTheTimeBeforeDrawing)
     struct Case {
         int tickCost;
         int drawCost;
-        int wait;  // 0: none
+        int wait; // 0: none
     };
-    const Case cases[] = {{0, 0, 16}, {0, 40, 16}, {1, 0, 15}, {15, 0, 1},
+    const Case cases[] = {{0, 0, 16},  {0, 40, 16}, {1, 0, 15}, {15, 0, 1},
                           {15, 30, 1}, {16, 0, 0},  {40, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.tickCost) + "+" + std::to_string(c.drawCost));
@@ -182,11 +181,11 @@ TEST_F(FrameLoopTest, ZeroFromTheGameEndsTheRunAndRestartsTheBudget)
     sim.tickCost = 10;
     sim.drawCost = 5;
     sim.results.assign(sim.counters.size(), 1);
-    sim.results.push_back(1);  // tick 2
-    sim.results.push_back(0);  // tick 3: a loading step
+    sim.results.push_back(1); // tick 2
+    sim.results.push_back(0); // tick 3: a loading step
     const std::vector<std::string> calls = Frame();
-    const std::vector<std::string> expected = {"poll", "tick 2", "quit?", "poll", "tick 3",
-                                               "draw", "wait 16", "quit?"};
+    const std::vector<std::string> expected = {"poll",   "tick 2", "quit?",   "poll",
+                                               "tick 3", "draw",   "wait 16", "quit?"};
     EXPECT_EQ(expected, calls);
     // The 20 ms of ticks no longer count: full wait, and the next frame's
     // skip comes from the drawing alone.
@@ -217,10 +216,10 @@ TEST_F(FrameLoopTest, QuitAfterATickEndsTheRunButTheFrameIsFinished)
 {
     AllowSevenTicks();
     sim.tickCost = 2;
-    sim.quitAtTick = sim.polls + 2;  // the second tick of this frame
+    sim.quitAtTick = sim.polls + 2; // the second tick of this frame
     const std::vector<std::string> calls = Frame();
-    const std::vector<std::string> expected = {"poll", "tick 2", "quit?", "poll", "tick 3",
-                                               "quit?", "draw", "wait 16", "quit?"};
+    const std::vector<std::string> expected = {"poll",  "tick 2", "quit?",   "poll", "tick 3",
+                                               "quit?", "draw",   "wait 16", "quit?"};
     EXPECT_EQ(expected, calls);
     EXPECT_EQ(1, loop.endflag);
 }
@@ -243,7 +242,7 @@ TEST_F(FrameLoopTest, QuitIsReadAfterEachGoodTickAndAtFrameEnd)
 
 TEST_F(FrameLoopTest, CountersRunOnAcrossFrames)
 {
-    sim.drawCost = 40;  // two extra ticks after every frame
+    sim.drawCost = 40; // two extra ticks after every frame
     for (int f = 0; f < 4; f++) {
         Frame();
     }
@@ -256,7 +255,7 @@ TEST_F(FrameLoopTest, CountersRunOnAcrossFrames)
 TEST_F(FrameLoopTest, RunStopsAfterTheFrameThatSawTheQuit)
 {
     TGameMain game{};
-    TGameScreen *screen = reinterpret_cast<TGameScreen *>(&game);  // only passed through
+    TGameScreen *screen = reinterpret_cast<TGameScreen *>(&game); // only passed through
     FrameLoop_Start(&loop, Hooks, screen);
     sim.quitAtTick = 5;
     FrameLoop_Run(&loop, &game);
@@ -273,7 +272,7 @@ TEST_F(FrameLoopTest, ClockWrapKeepsTheTimesRight)
     sim.now = 0xFFFFFFF8u;
     FrameLoop_Start(&loop, Hooks, nullptr);
     sim.tickCost = 4;
-    sim.drawCost = 30;  // crosses the wrap
+    sim.drawCost = 30; // crosses the wrap
     const std::vector<std::string> calls = Frame();
     EXPECT_EQ(4, loop.WorkTime);
     EXPECT_EQ(34, loop.DispTime);
@@ -281,4 +280,4 @@ TEST_F(FrameLoopTest, ClockWrapKeepsTheTimesRight)
     EXPECT_EQ("wait 12", calls[4]);
 }
 
-}  // namespace
+} // namespace

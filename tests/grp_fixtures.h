@@ -42,8 +42,14 @@ inline void PutPixel(SDL_Surface *s, int x, int y, Uint32 v)
 
 struct Rgb {
     int r, g, b;
-    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
-    bool operator!=(const Rgb &o) const { return !(*this == o); }
+    bool operator==(const Rgb &o) const
+    {
+        return r == o.r && g == o.g && b == o.b;
+    }
+    bool operator!=(const Rgb &o) const
+    {
+        return !(*this == o);
+    }
 };
 
 inline std::ostream &operator<<(std::ostream &os, const Rgb &c)
@@ -61,7 +67,7 @@ inline Rgb ColorAt(const SDL_Surface *s, int x, int y)
                     static_cast<std::size_t>(x) * bpp;
     Uint32 v = 0;
     for (int i = bpp - 1; i >= 0; i--) {
-        v = (v << 8) | p[i];  // little-endian
+        v = (v << 8) | p[i]; // little-endian
     }
     SDL_GetRGB(v, s->format, &r, &g, &b);
     return {r, g, b};
@@ -69,7 +75,8 @@ inline Rgb ColorAt(const SDL_Surface *s, int x, int y)
 
 inline void Fill(SDL_Surface *s, int r, int g, int b)
 {
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
+    SDL_FillRect(s, nullptr,
+                 SDL_MapRGB(s->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
 }
 
 inline void FillRect(SDL_Surface *s, int x, int y, int w, int h, int r, int g, int b)
@@ -79,7 +86,8 @@ inline void FillRect(SDL_Surface *s, int x, int y, int w, int h, int r, int g, i
     rc.y = static_cast<Sint16>(y);
     rc.w = static_cast<Uint16>(w);
     rc.h = static_cast<Uint16>(h);
-    SDL_FillRect(s, &rc, SDL_MapRGB(s->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
+    SDL_FillRect(s, &rc,
+                 SDL_MapRGB(s->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
 }
 
 // Writes `s` as a BMP and returns the file name.
@@ -124,7 +132,7 @@ inline bool WritePng(const std::string &name, int w, int h, const std::vector<st
 {
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < h; y++) {
-        raw.push_back(0);  // no filter
+        raw.push_back(0); // no filter
         raw.insert(raw.end(), rgba.begin() + static_cast<std::ptrdiff_t>(y) * w * 4,
                    rgba.begin() + static_cast<std::ptrdiff_t>(y + 1) * w * 4);
     }
@@ -181,4 +189,4 @@ inline std::string ReadFile(const std::string &name)
     return text;
 }
 
-}  // namespace grpfix
+} // namespace grpfix

@@ -19,7 +19,7 @@ namespace {
 constexpr Rgb Background = {30, 60, 90};
 
 class Screen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
@@ -51,7 +51,10 @@ protected:
         sys_debug = 0;
         SDL_Quit();
     }
-    void ClearTo(Rgb c) { Fill(scr->Screen, c.r, c.g, c.b); }
+    void ClearTo(Rgb c)
+    {
+        Fill(scr->Screen, c.r, c.g, c.b);
+    }
     SDL_Surface *LoadSheet(int slot, bool keyed)
     {
         TGameScreen_LoadTexture(scr, slot, "sheet.bmp");
@@ -75,7 +78,10 @@ protected:
         s->DispSw = 1;
         return s;
     }
-    Rgb At(int x, int y) const { return ColorAt(scr->Screen, x, y); }
+    Rgb At(int x, int y) const
+    {
+        return ColorAt(scr->Screen, x, y);
+    }
     TGameScreen *scr = nullptr;
 };
 
@@ -148,7 +154,7 @@ TEST_F(Screen, OnlyDispSwOneWithATextureIsDrawn)
         bool drawn;
     };
     const Case cases[] = {
-        {"on", 1, true, true},       {"off", 0, true, false},        {"two", 2, true, false},
+        {"on", 1, true, true},          {"off", 0, true, false},         {"two", 2, true, false},
         {"minus one", -1, true, false}, {"no texture", 1, false, false},
     };
     for (const Case &c : cases) {
@@ -164,7 +170,7 @@ TEST_F(Screen, OnlyDispSwOneWithATextureIsDrawn)
 TEST_F(Screen, ColourKeyLeavesKeyedPixelsOut)
 {
     SDL_Surface *bank = LoadSheet(2, true);
-    SDL_Surface *own = SDL_ConvertSurface(bank, bank->format, bank->flags);  // not a bank surface
+    SDL_Surface *own = SDL_ConvertSurface(bank, bank->format, bank->flags); // not a bank surface
     ASSERT_NE(nullptr, own);
     for (SDL_Surface *t : {bank, own}) {
         SCOPED_TRACE(t == bank ? "bank texture" : "own surface");
@@ -187,7 +193,7 @@ TEST_F(Screen, AlphaThenOpaqueFromOneTexture)
         SCOPED_TRACE(keyed ? "keyed" : "unkeyed");
         ClearTo({0, 0, 0});
         SDL_Surface *t = LoadSheet(2, keyed);
-        Show(1, t, 0, 0, 8, 8, 24, 0, 128);  // yellow at half
+        Show(1, t, 0, 0, 8, 8, 24, 0, 128); // yellow at half
         Show(2, t, 10, 0, 8, 8, 24, 0, 255);
         TGameScreen_DispScreen(scr);
         const Rgb half = At(1, 1);
@@ -195,15 +201,15 @@ TEST_F(Screen, AlphaThenOpaqueFromOneTexture)
         EXPECT_NEAR(128, half.g, 2);
         EXPECT_EQ(0, half.b);
         EXPECT_EQ((Rgb{255, 255, 0}), At(11, 1));
-        EXPECT_EQ(255, t->format->alpha);  // the texture's own value is back
+        EXPECT_EQ(255, t->format->alpha); // the texture's own value is back
     }
 }
 
 TEST_F(Screen, ClippedAtTheScreenEdges)
 {
     SDL_Surface *t = LoadSheet(2, false);
-    Show(1, t, -4, 236, 8, 8, 0, 0);  // red, partly off to the left and bottom
-    Show(2, t, 316, -4, 8, 8, 8, 0);  // green, partly off to the right and top
+    Show(1, t, -4, 236, 8, 8, 0, 0); // red, partly off to the left and bottom
+    Show(2, t, 316, -4, 8, 8, 8, 0); // green, partly off to the right and top
     Show(3, t, 400, 100, 8, 8, 16, 0);
     Show(4, t, -30000, -30000, 8, 8, 16, 0);
     TGameScreen_DispScreen(scr);
@@ -211,7 +217,7 @@ TEST_F(Screen, ClippedAtTheScreenEdges)
     EXPECT_EQ((Rgb{255, 0, 0}), At(3, 239));
     EXPECT_EQ(Background, At(4, 239));
     EXPECT_EQ((Rgb{0, 255, 0}), At(318, 0));
-    EXPECT_EQ((Rgb{0, 0, 0}), At(319, 0));  // the cell's dark middle
+    EXPECT_EQ((Rgb{0, 0, 0}), At(319, 0)); // the cell's dark middle
     EXPECT_EQ((Rgb{0, 255, 0}), At(316, 3));
     EXPECT_EQ(Background, At(316, 4));
     for (int y = 0; y < 240; y++) {
@@ -293,7 +299,7 @@ TEST(ScreenWithoutVideo, NothingTouchesTheMissingSurface)
     SDL_FreeSurface(sheet);
     TGameScreen_LoadTexture(scr, 2, "sheet_novideo.bmp");
     SDL_Surface *t = TGameScreen_GetTexture(scr, 2);
-    ASSERT_NE(nullptr, t);  // kept as loaded, for the game's logic
+    ASSERT_NE(nullptr, t); // kept as loaded, for the game's logic
     EXPECT_EQ((Rgb{1, 2, 3}), ColorAt(t, 0, 0));
 
     for (int slot : {0, 1}) {
@@ -324,7 +330,8 @@ SDL_Surface *DrawFrame(TGameScreen *scr, SDL_Surface *tex, const std::vector<Pla
 {
     for (int y = 0; y < 240; y++) {
         for (int x = 0; x < 320; x++) {
-            PutPixel(scr->Screen, x, y, SDL_MapRGB(scr->Screen->format, static_cast<Uint8>(x), static_cast<Uint8>(y), 77));
+            PutPixel(scr->Screen, x, y,
+                     SDL_MapRGB(scr->Screen->format, static_cast<Uint8>(x), static_cast<Uint8>(y), 77));
         }
     }
     for (std::size_t i = 0; i < sprites.size(); i++) {
@@ -378,14 +385,14 @@ TEST_F(Screen, CachedPiecesDrawAsThePlainBlit)
 {
     SDL_Surface *bank = LoadSheet(2, true);
     ASSERT_NE(nullptr, bank);
-    SDL_Surface *plain = SDL_ConvertSurface(bank, bank->format, bank->flags);  // not in the bank
+    SDL_Surface *plain = SDL_ConvertSurface(bank, bank->format, bank->flags); // not in the bank
     ASSERT_NE(nullptr, plain);
     const std::vector<Placed> sprites = {
-        {10, 10, 8, 8, 0, 0, 255},        {20, 10, 8, 8, 8, 0, 255},     {30, 10, 32, 8, 0, 0, 255},
-        {0, 40, 64, 32, 0, 0, 255},       {100, 40, 64, 32, 0, 0, 128},  {100, 100, 8, 8, 16, 0, 77},
-        {120, 100, 8, 8, 16, 0, 255},     {130, 100, 8, 8, 16, 0, 200},  {-5, 200, 20, 20, 50, 20, 255},
-        {310, 230, 40, 40, 30, 10, 255},  {200, 150, 20, 20, -6, -3, 255}, {220, 150, 20, 20, -6, -3, 100},
-        {250, 10, 8, 8, 100, 100, 255},   {250, 20, 30, 30, 40, 20, 0},  {60, 180, 24, 24, 8, 8, 254},
+        {10, 10, 8, 8, 0, 0, 255},       {20, 10, 8, 8, 8, 0, 255},       {30, 10, 32, 8, 0, 0, 255},
+        {0, 40, 64, 32, 0, 0, 255},      {100, 40, 64, 32, 0, 0, 128},    {100, 100, 8, 8, 16, 0, 77},
+        {120, 100, 8, 8, 16, 0, 255},    {130, 100, 8, 8, 16, 0, 200},    {-5, 200, 20, 20, 50, 20, 255},
+        {310, 230, 40, 40, 30, 10, 255}, {200, 150, 20, 20, -6, -3, 255}, {220, 150, 20, 20, -6, -3, 100},
+        {250, 10, 8, 8, 100, 100, 255},  {250, 20, 30, 30, 40, 20, 0},    {60, 180, 24, 24, 8, 8, 254},
     };
     for (int frame = 0; frame < 3; frame++) {
         SCOPED_TRACE(frame);
@@ -397,7 +404,7 @@ TEST_F(Screen, CachedPiecesDrawAsThePlainBlit)
         }
         SDL_Surface *want = DrawFrame(scr, plain, sprites);
         if (frame == 0) {
-            EXPECT_EQ(0, TGameTexture_CachedPieces(scr->Texture, 2));  // the plain path cuts nothing
+            EXPECT_EQ(0, TGameTexture_CachedPieces(scr->Texture, 2)); // the plain path cuts nothing
         }
         SDL_Surface *got = DrawFrame(scr, bank, sprites);
         EXPECT_GT(TGameTexture_CachedPieces(scr->Texture, 2), 8);
@@ -407,11 +414,12 @@ TEST_F(Screen, CachedPiecesDrawAsThePlainBlit)
         EXPECT_EQ(0, misses);
         EXPECT_LE(worst, 2);
         EXPECT_EQ(255, bank->format->alpha);
-        EXPECT_EQ(bank->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY), plain->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY));
+        EXPECT_EQ(bank->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY),
+                  plain->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY));
         SDL_FreeSurface(want);
         SDL_FreeSurface(got);
         if (frame == 0) {
-            TGameScreen_LoadTexture(scr, 3, "sheet.bmp");  // another slot: slot 2 keeps its pieces
+            TGameScreen_LoadTexture(scr, 3, "sheet.bmp"); // another slot: slot 2 keeps its pieces
         }
     }
     SDL_FreeSurface(plain);
@@ -424,15 +432,15 @@ TEST_F(Screen, CachedPiecesFollowTheSheetsOwnAlpha)
 {
     SDL_Surface *bank = LoadSheet(2, true);
     ASSERT_NE(nullptr, bank);
-    SDL_Surface *plain = SDL_ConvertSurface(bank, bank->format, bank->flags);  // not in the bank
+    SDL_Surface *plain = SDL_ConvertSurface(bank, bank->format, bank->flags); // not in the bank
     ASSERT_NE(nullptr, plain);
     for (int own : {96, 0, 200}) {
         SCOPED_TRACE(own);
         SDL_SetAlpha(bank, SDL_SRCALPHA, static_cast<Uint8>(own));
         SDL_SetAlpha(plain, SDL_SRCALPHA, static_cast<Uint8>(own));
         const std::vector<Placed> sprites = {
-            {10, 10, 8, 8, 0, 0, own},   {30, 10, 64, 32, 0, 0, own}, {120, 10, 64, 32, 0, 0, 255},
-            {10, 60, 8, 8, 8, 0, 255},   {30, 60, 8, 8, 8, 0, own},   {50, 60, 8, 8, 16, 0, 128},
+            {10, 10, 8, 8, 0, 0, own},      {30, 10, 64, 32, 0, 0, own}, {120, 10, 64, 32, 0, 0, 255},
+            {10, 60, 8, 8, 8, 0, 255},      {30, 60, 8, 8, 8, 0, own},   {50, 60, 8, 8, 16, 0, 128},
             {200, 60, 20, 20, 40, 12, own},
         };
         SDL_Surface *want = DrawFrame(scr, plain, sprites);
@@ -446,7 +454,8 @@ TEST_F(Screen, CachedPiecesFollowTheSheetsOwnAlpha)
         // The sheet keeps its own value, as the plain path leaves it.
         EXPECT_EQ(own, bank->format->alpha);
         EXPECT_EQ(plain->format->alpha, bank->format->alpha);
-        EXPECT_EQ(bank->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY), plain->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY));
+        EXPECT_EQ(bank->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY),
+                  plain->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY));
         SDL_FreeSurface(want);
         SDL_FreeSurface(got);
     }
@@ -505,4 +514,4 @@ TEST_F(Screen, ReloadDropsTheCutPieces)
     s->DispSw = 0;
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ using namespace grpfix;
 namespace {
 
 class TextureBank : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
@@ -106,7 +106,7 @@ TEST_F(TextureBank, OnlyPreconvOneConverts)
 TEST_F(TextureBank, UnconvertedPngKeepsItsRgbaLayout)
 {
     std::vector<std::uint8_t> px(4 * 4 * 4, 0);
-    px[0] = 255;  // red
+    px[0] = 255; // red
     px[3] = 255;
     ASSERT_TRUE(WritePng("rgba.png", 4, 4, px));
     TGameTexture_Load(bank, 4, "rgba.png", screen, 0);
@@ -136,7 +136,7 @@ TEST_F(TextureBank, ReloadGivesANewSurface)
     SDL_Surface *second = TGameTexture_GetTexture(bank, 2);
     ASSERT_NE(nullptr, second);
     EXPECT_NE(first, second);
-    EXPECT_EQ(1, first->refcount);  // the bank let go of it
+    EXPECT_EQ(1, first->refcount); // the bank let go of it
     EXPECT_EQ((Rgb{200, 100, 50}), ColorAt(second, 0, 0));
     SDL_FreeSurface(first);
 }
@@ -188,4 +188,4 @@ TEST_F(TextureBank, DestroyFreesExactlyTheLoadedSurfaces)
     SDL_FreeSurface(b);
 }
 
-}  // namespace
+} // namespace

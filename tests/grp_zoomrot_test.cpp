@@ -66,7 +66,7 @@ TEST(AngleTables, SymmetricUpToTruncation)
 constexpr Rgb Back = {11, 22, 33};
 
 class ZoomRot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
@@ -78,7 +78,9 @@ protected:
         tex = MakeRgba(40, 30);
         for (int y = 0; y < 30; y++) {
             for (int x = 0; x < 40; x++) {
-                PutPixel(tex, x, y, 0xFF000000u | static_cast<Uint32>(x * 6) | static_cast<Uint32>(y * 8) << 8 | 0x500000u);
+                PutPixel(tex, x, y,
+                         0xFF000000u | static_cast<Uint32>(x * 6) | static_cast<Uint32>(y * 8) << 8 |
+                             0x500000u);
             }
         }
         Fill(scr->Screen, Back.r, Back.g, Back.b);
@@ -107,8 +109,14 @@ protected:
         s->DispSw = 1;
     }
     // The colour of texture pixel (x, y) of `t` as the screen shows it.
-    static Rgb TexColor(const SDL_Surface *t, int x, int y) { return ColorAt(t, x, y); }
-    Rgb At(int x, int y) const { return ColorAt(scr->Screen, x, y); }
+    static Rgb TexColor(const SDL_Surface *t, int x, int y)
+    {
+        return ColorAt(t, x, y);
+    }
+    Rgb At(int x, int y) const
+    {
+        return ColorAt(scr->Screen, x, y);
+    }
     std::vector<Uint32> Snapshot() const
     {
         std::vector<Uint32> v;
@@ -189,7 +197,8 @@ TEST_F(ZoomRot, AnglesReduceToWholeDegrees)
     struct Case {
         float a, b;
     };
-    const Case cases[] = {{-90.0f, 270.0f}, {45.9f, 45.0f}, {-45.5f, 315.0f}, {725.0f, 5.0f}, {-359.9f, 1.0f}};
+    const Case cases[] = {
+        {-90.0f, 270.0f}, {45.9f, 45.0f}, {-45.5f, 315.0f}, {725.0f, 5.0f}, {-359.9f, 1.0f}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.a);
         spr->zoomx = 1.3f;
@@ -207,7 +216,7 @@ TEST_F(ZoomRot, AnglesReduceToWholeDegrees)
 
 TEST_F(ZoomRot, AlphaByteDecidesTransparencyNotTheSpriteAlpha)
 {
-    PutPixel(tex, 5, 3, 0x00FFFFFFu);  // alpha 0 inside the piece
+    PutPixel(tex, 5, 3, 0x00FFFFFFu); // alpha 0 inside the piece
     // Opaque, and brighter than the background in every channel: SDL's
     // per-pixel blend is exact at 255 only where the picture is brighter.
     PutPixel(tex, 6, 3, 0xFF64C8FFu);
@@ -231,7 +240,7 @@ TEST_F(ZoomRot, ConvertedTextureShowsTrueColours)
     spr->zoomx = spr->zoomy = 2.0f;
     TGameScreen_DispScreen(scr);
     EXPECT_EQ((Rgb{200, 10, 0}), At(100, 50));
-    EXPECT_EQ((Rgb{0, 0, 0}), At(92, 46));  // the key plays no part here
+    EXPECT_EQ((Rgb{0, 0, 0}), At(92, 46)); // the key plays no part here
     EXPECT_EQ(Back, At(92, 45));           // outside the picture
     spr->DispSw = 0;
     SDL_FreeSurface(conv);
@@ -249,7 +258,7 @@ TEST_F(ZoomRot, DispScreenRoutesScaledAndTurnedSprites)
         bool zoomrot;
     };
     const Case cases[] = {
-        {"plain", 1.0f, 1.0f, 0.0f, false},   {"full turn", 1.0f, 1.0f, 360.0f, true},
+        {"plain", 1.0f, 1.0f, 0.0f, false},        {"full turn", 1.0f, 1.0f, 360.0f, true},
         {"zoomx 0.999", 0.999f, 1.0f, 0.0f, true}, {"zoomy 1.5", 1.0f, 1.5f, 0.0f, true},
         {"minus zero", 1.0f, 1.0f, -0.0f, false},
     };
@@ -317,8 +326,8 @@ void ReferenceSquare(const TGameSprite *s, SDL_Surface *screen)
         ppx += dwy;
         ppy += dhy;
     }
-    SDL_Rect dst = {static_cast<Sint16>(s->x + s->w / 2 - side / 2), static_cast<Sint16>(s->y + s->h / 2 - side / 2),
-                    0, 0};
+    SDL_Rect dst = {static_cast<Sint16>(s->x + s->w / 2 - side / 2),
+                    static_cast<Sint16>(s->y + s->h / 2 - side / 2), 0, 0};
     SDL_BlitSurface(after, nullptr, screen, &dst);
     SDL_FreeSurface(after);
 }
@@ -340,8 +349,8 @@ TEST_F(ZoomRot, MatchesTheLiteralWalk)
         spr->zoomx = 0.05f + static_cast<float>(rand() % 400) / 100.0f;
         spr->zoomy = (i % 3 == 0) ? spr->zoomx : 0.05f + static_cast<float>(rand() % 400) / 100.0f;
         spr->rotation_z = (i % 4 == 0) ? 0.0f : static_cast<float>(rand() % 1440 - 720) + 0.25f;
-        SCOPED_TRACE(::testing::Message() << "case " << i << " " << w << "x" << h << " zoom " << spr->zoomx << ","
-                                          << spr->zoomy << " rot " << spr->rotation_z);
+        SCOPED_TRACE(::testing::Message() << "case " << i << " " << w << "x" << h << " zoom " << spr->zoomx
+                                          << "," << spr->zoomy << " rot " << spr->rotation_z);
         Fill(scr->Screen, Back.r, Back.g, Back.b);
         Fill(ref, Back.r, Back.g, Back.b);
         RenderZoomRot(scr, spr);
@@ -363,7 +372,8 @@ TEST_F(ZoomRot, PaddedRowsAreAddressedByTheirPitch)
     const int h = 10;
     const int pitch = w * 4 + 24;
     std::vector<Uint8> buf(static_cast<std::size_t>(pitch) * h, 0xAB);
-    SDL_Surface *padded = SDL_CreateRGBSurfaceFrom(buf.data(), w, h, 32, pitch, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u);
+    SDL_Surface *padded =
+        SDL_CreateRGBSurfaceFrom(buf.data(), w, h, 32, pitch, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u);
     SDL_Surface *tight = MakeRgba(w, h);
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
@@ -451,4 +461,4 @@ TEST_F(ZoomRot, FarPositionsAreClippedAway)
     }
 }
 
-}  // namespace
+} // namespace

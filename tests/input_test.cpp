@@ -10,7 +10,7 @@ namespace {
 
 // Builds for a handheld route joystick buttons to another map; the tests of
 // the pc map through polling then have nothing to look at.
-#if (defined(BUTTON_MAP_PSP) && BUTTON_MAP_PSP) || (defined(BUTTON_MAP_GP2X) && BUTTON_MAP_GP2X) || \
+#if (defined(BUTTON_MAP_PSP) && BUTTON_MAP_PSP) || (defined(BUTTON_MAP_GP2X) && BUTTON_MAP_GP2X) ||          \
     (defined(BUTTON_MAP_GP2X_REV) && BUTTON_MAP_GP2X_REV)
 #define NEEDS_PC_MAP() GTEST_SKIP() << "joystick buttons go to another map in this build"
 #else
@@ -18,12 +18,12 @@ namespace {
 #endif
 
 class InputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK)) << SDL_GetError();
         InputInit();
-        InputPoll();  // whatever the driver queued at start
+        InputPoll(); // whatever the driver queued at start
         InputInit();
     }
     void TearDown() override
@@ -77,10 +77,10 @@ struct KeyCase {
 };
 
 const KeyCase CurrentKeys[] = {
-    {SDLK_UP, PadUp},           {SDLK_DOWN, PadDown},       {SDLK_LEFT, PadLeft},
-    {SDLK_RIGHT, PadRight},     {SDLK_RETURN, PadButton0},  {SDLK_LCTRL, PadButton1},
-    {SDLK_LALT, PadButton2},    {SDLK_SPACE, PadButton3},   {SDLK_LSHIFT, PadButton5},
-    {SDLK_TAB, PadButton6},     {SDLK_BACKSPACE, PadButton7},
+    {SDLK_UP, PadUp},        {SDLK_DOWN, PadDown},         {SDLK_LEFT, PadLeft},
+    {SDLK_RIGHT, PadRight},  {SDLK_RETURN, PadButton0},    {SDLK_LCTRL, PadButton1},
+    {SDLK_LALT, PadButton2}, {SDLK_SPACE, PadButton3},     {SDLK_LSHIFT, PadButton5},
+    {SDLK_TAB, PadButton6},  {SDLK_BACKSPACE, PadButton7},
 };
 
 TEST_F(InputTest, KeyboardMapHeldAndNew)
@@ -108,7 +108,7 @@ TEST_F(InputTest, OtherKeysChangeNothing)
 {
     // q quits only in the earlier build; z, x and the right-hand modifiers
     // belong to no bit here.
-    const SDLKey others[] = {SDLK_q, SDLK_z, SDLK_x, SDLK_c, SDLK_a, SDLK_s,
+    const SDLKey others[] = {SDLK_q,     SDLK_z,      SDLK_x,    SDLK_c,        SDLK_a, SDLK_s,
                              SDLK_RCTRL, SDLK_RSHIFT, SDLK_RALT, SDLK_KP_ENTER, SDLK_F1};
     for (SDLKey sym : others) {
         SCOPED_TRACE(SDL_GetKeyName(sym));
@@ -224,9 +224,9 @@ TEST_F(InputTest, StickDeadZone)
         int bits;
     };
     const Case cases[] = {
-        {0, -20000, 0},       {0, -20001, PadLeft}, {0, 20000, 0},       {0, 20001, PadRight},
-        {0, -32768, PadLeft}, {0, 32767, PadRight}, {0, 0, 0},           {1, -20000, 0},
-        {1, -20001, PadUp},   {1, 20001, PadDown},  {1, 20000, 0},       {2, -32768, 0},
+        {0, -20000, 0},       {0, -20001, PadLeft}, {0, 20000, 0}, {0, 20001, PadRight},
+        {0, -32768, PadLeft}, {0, 32767, PadRight}, {0, 0, 0},     {1, -20000, 0},
+        {1, -20001, PadUp},   {1, 20001, PadDown},  {1, 20000, 0}, {2, -32768, 0},
         {3, 32767, 0},
     };
     for (int side = 0; side < 2; side++) {
@@ -456,7 +456,7 @@ TEST_F(InputTest, PspUpButtonIsNewInOnePollOnly)
     e.button = 8;
     e.state = SDL_PRESSED;
     Poll();
-    joy_read_button_down_psp(&e);  // as if it came in this poll
+    joy_read_button_down_psp(&e); // as if it came in this poll
     EXPECT_EQ(PadUp, InputJoyKey(0));
     EXPECT_EQ(PadUp, InputJoyKeyTriger(0));
     Poll();
@@ -466,9 +466,9 @@ TEST_F(InputTest, PspUpButtonIsNewInOnePollOnly)
 
 TEST_F(InputTest, Gp2xReadersDoNothing)
 {
-    void (*const readers[])(SDL_JoyButtonEvent *) = {
-        joy_read_button_down_gp2x, joy_read_button_up_gp2x, joy_read_button_down_gp2x_rev,
-        joy_read_button_up_gp2x_rev};
+    void (*const readers[])(SDL_JoyButtonEvent *) = {joy_read_button_down_gp2x, joy_read_button_up_gp2x,
+                                                     joy_read_button_down_gp2x_rev,
+                                                     joy_read_button_up_gp2x_rev};
     JoyKey[0] = PadButton0 | PadLeft;
     JoyKey[1] = PadButton7;
     for (auto reader : readers) {
@@ -497,8 +497,7 @@ TEST_F(InputTest, PollUsesTheBuildsButtonMap)
     Poll();
 #if defined(BUTTON_MAP_PSP) && BUTTON_MAP_PSP
     const int buttons = PadButton0 | PadUp;
-#elif (defined(BUTTON_MAP_GP2X) && BUTTON_MAP_GP2X) || \
-    (defined(BUTTON_MAP_GP2X_REV) && BUTTON_MAP_GP2X_REV)
+#elif (defined(BUTTON_MAP_GP2X) && BUTTON_MAP_GP2X) || (defined(BUTTON_MAP_GP2X_REV) && BUTTON_MAP_GP2X_REV)
     const int buttons = 0;
 #else
     const int buttons = PadButton1;
@@ -507,4 +506,4 @@ TEST_F(InputTest, PollUsesTheBuildsButtonMap)
     EXPECT_EQ(buttons | PadDown | PadRight, InputJoyKey(0));
 }
 
-}  // namespace
+} // namespace

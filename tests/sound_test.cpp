@@ -46,11 +46,11 @@ void WriteWav(const std::string &path, int frames, int amplitude = 8000)
     Put32(out, static_cast<uint32_t>(36 + data.size()));
     out += "WAVEfmt ";
     Put32(out, 16);
-    Put16(out, 1);          // PCM
-    Put16(out, 1);          // mono
+    Put16(out, 1); // PCM
+    Put16(out, 1); // mono
     Put32(out, 22050);
-    Put32(out, 22050 * 2);  // bytes per second
-    Put16(out, 2);          // bytes per frame
+    Put32(out, 22050 * 2); // bytes per second
+    Put16(out, 2);         // bytes per frame
     Put16(out, 16);
     out += "data";
     Put32(out, static_cast<uint32_t>(data.size()));
@@ -61,7 +61,7 @@ void WriteWav(const std::string &path, int frames, int amplitude = 8000)
 constexpr int ChunkBytesPerFrame = 4;
 
 class SoundTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         home_ = fs::current_path();
@@ -110,8 +110,8 @@ protected:
 struct ListCase {
     const char *name;
     std::string list;
-    std::map<int, int> effects;           // number -> frames
-    std::map<int, std::string> music;     // number -> file name
+    std::map<int, int> effects;       // number -> frames
+    std::map<int, std::string> music; // number -> file name
     std::string log;
 };
 
@@ -132,23 +132,39 @@ std::vector<ListCase> ListCases()
         {"lower-case kinds", "s001 a.wav\nm002 b.ogg\nx003 c.wav\n", {}, {}, ""},
         {"bad digits",
          "S0a1 a.wav\nS 01 a.wav\nS-01 a.wav\nS01 a.wav\nM1.0 b.ogg\nS00: a.wav\nS/00 a.wav\n",
-         {}, {}, ""},
-        {"numbers at the ends", "S000 a.wav\nS063 b.wav\nM000 x.ogg\nM031 y.ogg\n",
-         {{0, 100}, {63, 200}}, {{0, "x.ogg"}, {31, "y.ogg"}}, ""},
+         {},
+         {},
+         ""},
+        {"numbers at the ends",
+         "S000 a.wav\nS063 b.wav\nM000 x.ogg\nM031 y.ogg\n",
+         {{0, 100}, {63, 200}},
+         {{0, "x.ogg"}, {31, "y.ogg"}},
+         ""},
         {"numbers out of range", "S064 a.wav\nS999 a.wav\nM032 x.ogg\nM100 y.ogg\n", {}, {}, ""},
-        {"duplicates keep the last", "S001 a.wav\nS001 b.wav\nM003 x.ogg\nM003 y.ogg\nS001 c.wav\n",
-         {{1, 300}}, {{3, "y.ogg"}}, ""},
+        {"duplicates keep the last",
+         "S001 a.wav\nS001 b.wav\nM003 x.ogg\nM003 y.ogg\nS001 c.wav\n",
+         {{1, 300}},
+         {{3, "y.ogg"}},
+         ""},
         {"music and effect share a number", "M005 x.ogg\nS005 a.wav\n", {{5, 100}}, {{5, "x.ogg"}}, ""},
-        {"any separator, spaces kept", "S001_a.wav\nS002 my file.wav\nM003 my song.ogg\n",
-         {{1, 100}, {2, 400}}, {{3, "my song.ogg"}}, ""},
-        {"missing effect file", "S007 none.wav\nS008 a.wav\n", {{8, 100}}, {},
+        {"any separator, spaces kept",
+         "S001_a.wav\nS002 my file.wav\nM003 my song.ogg\n",
+         {{1, 100}, {2, 400}},
+         {{3, "my song.ogg"}},
+         ""},
+        {"missing effect file",
+         "S007 none.wav\nS008 a.wav\n",
+         {{8, 100}},
+         {},
          "Mix_LoadWAV failed: Cannot open none.wav\n"},
         // fgets keeps 254 characters; the rest is read as a line of its own.
-        {"300-character effect line", "S001 " + longName + "\nS002 b.wav\n", {{2, 200}}, {},
+        {"300-character effect line",
+         "S001 " + longName + "\nS002 b.wav\n",
+         {{2, 200}},
+         {},
          "Mix_LoadWAV failed: Cannot open " + cut249 + "\n"},
         {"300-character music line", "M001 " + longName + "\n", {}, {{1, cut249}}, ""},
-        {"rest of a long line is a line", "M004 " + x249 + "S003 c.wav\n", {{3, 300}},
-         {{4, x249}}, ""},
+        {"rest of a long line is a line", "M004 " + x249 + "S003 c.wav\n", {{3, 300}}, {{4, x249}}, ""},
     };
 }
 
@@ -195,11 +211,16 @@ TEST_F(SoundTest, ParseLineKeepsNamesInsideTheirBuffer)
         const char *name;
     };
     const Case cases[] = {
-        {"S063 a.wav\n", 1, 63, "a.wav"}, {"S064 a.wav\n", 0, 0, ""},
-        {"M031 a\r\n", 1, 31, "a"},       {"M032 a\r\n", 0, 0, ""},
-        {"S001 \n", 1, 1, ""},            {"S001\n", 0, 0, ""},
-        {"S0x1 a.wav", 0, 0, ""},         {"", 0, 0, ""},
-        {"S001 a\n\n", 1, 1, "a"},        {"S001 a\r\r\n", 1, 1, "a\r"},
+        {"S063 a.wav\n", 1, 63, "a.wav"},
+        {"S064 a.wav\n", 0, 0, ""},
+        {"M031 a\r\n", 1, 31, "a"},
+        {"M032 a\r\n", 0, 0, ""},
+        {"S001 \n", 1, 1, ""},
+        {"S001\n", 0, 0, ""},
+        {"S0x1 a.wav", 0, 0, ""},
+        {"", 0, 0, ""},
+        {"S001 a\n\n", 1, 1, "a"},
+        {"S001 a\r\r\n", 1, 1, "a\r"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -218,7 +239,7 @@ TEST_F(SoundTest, EffectsTakeTheChannelsInTurn)
     std::string list;
     for (int n = 0; n < 9; n++) {
         const std::string file = "e" + std::to_string(n) + ".wav";
-        WriteWav(file, 22050 + 100 * n);  // a second each: all still sound at the end
+        WriteWav(file, 22050 + 100 * n); // a second each: all still sound at the end
         list += "S00" + std::to_string(n) + " " + file + "\n";
     }
     WriteList(list);
@@ -383,7 +404,7 @@ TEST_F(SoundTest, SoundFreeReleasesAndAllowsANewStart)
 // The disk driver writes what the mixer made; an effect must leave sound in
 // it, and a run with no effect only silence.
 class DiskSoundTest : public SoundTest {
-protected:
+  protected:
     void SetUp() override
     {
         saved_ = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
@@ -405,8 +426,8 @@ protected:
         std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         int peak = 0;
         for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-            const int v = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) |
-                                               (static_cast<uint8_t>(raw[i + 1]) << 8));
+            const int v =
+                static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | (static_cast<uint8_t>(raw[i + 1]) << 8));
             peak = std::max(peak, std::abs(v));
         }
         return peak;
@@ -421,7 +442,7 @@ protected:
         for (int i = 0; i < 200 && Mix_Playing(-1) > 0; i++) {
             SDL_Delay(5);
         }
-        SDL_Delay(100);  // let the tail reach the driver
+        SDL_Delay(100); // let the tail reach the driver
         SoundFree();
     }
     std::string saved_;
@@ -434,11 +455,11 @@ TEST_F(DiskSoundTest, EffectIsAudible)
     const std::string played = (dir_ / "played.raw").string();
     const std::string quiet = (dir_ / "quiet.raw").string();
     Run(played, 5);
-    Run(quiet, 6);  // no such effect
+    Run(quiet, 6); // no such effect
     ASSERT_TRUE(fs::exists(played));
     ASSERT_TRUE(fs::exists(quiet));
     EXPECT_GT(Peak(played), 6000);
     EXPECT_EQ(0, Peak(quiet));
 }
 
-}  // namespace
+} // namespace

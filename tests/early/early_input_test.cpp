@@ -7,7 +7,7 @@
 namespace {
 
 class EarlyInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK)) << SDL_GetError();
@@ -38,14 +38,27 @@ TEST_F(EarlyInputTest, KeyboardMap)
         int bit;
     };
     const Case cases[] = {
-        {SDLK_UP, PadUp},         {SDLK_DOWN, PadDown},     {SDLK_LEFT, PadLeft},
-        {SDLK_RIGHT, PadRight},   {SDLK_SPACE, PadButton0}, {SDLK_z, PadButton0},
-        {SDLK_x, PadButton1},     {SDLK_c, PadButton2},     {SDLK_v, PadButton3},
-        {SDLK_a, PadButton6},     {SDLK_s, PadButton7},
+        {SDLK_UP, PadUp},
+        {SDLK_DOWN, PadDown},
+        {SDLK_LEFT, PadLeft},
+        {SDLK_RIGHT, PadRight},
+        {SDLK_SPACE, PadButton0},
+        {SDLK_z, PadButton0},
+        {SDLK_x, PadButton1},
+        {SDLK_c, PadButton2},
+        {SDLK_v, PadButton3},
+        {SDLK_a, PadButton6},
+        {SDLK_s, PadButton7},
         // The current build's buttons are no keys here.
-        {SDLK_RETURN, 0},         {SDLK_LCTRL, 0},          {SDLK_LALT, 0},
-        {SDLK_LSHIFT, 0},         {SDLK_TAB, 0},            {SDLK_BACKSPACE, 0},
-        {SDLK_b, 0},              {SDLK_d, 0},              {SDLK_RCTRL, 0},
+        {SDLK_RETURN, 0},
+        {SDLK_LCTRL, 0},
+        {SDLK_LALT, 0},
+        {SDLK_LSHIFT, 0},
+        {SDLK_TAB, 0},
+        {SDLK_BACKSPACE, 0},
+        {SDLK_b, 0},
+        {SDLK_d, 0},
+        {SDLK_RCTRL, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym));
@@ -116,4 +129,4 @@ TEST_F(EarlyInputTest, StickAndButtonsAsInTheCurrentBuild)
     EXPECT_EQ(0, InputJoyKey(2));
 }
 
-}  // namespace
+} // namespace

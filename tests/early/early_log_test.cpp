@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class EarlyLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         home_ = fs::current_path();
@@ -74,4 +74,4 @@ TEST_F(EarlyLogTest, NoAudioDeviceLeavesNoLog)
     setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
 }
 
-}  // namespace
+} // namespace

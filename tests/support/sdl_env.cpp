@@ -42,7 +42,7 @@ struct HeadlessDrivers {
 
         std::string name = GtestFilterOfThisProcess();
         if (name.empty()) {
-            return;  // listing tests, or a run of the whole binary by hand
+            return; // listing tests, or a run of the whole binary by hand
         }
         for (char &c : name) {
             if (!isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') {
@@ -62,4 +62,4 @@ struct HeadlessDrivers {
 };
 const HeadlessDrivers headless;
 
-}  // namespace
+} // namespace

@@ -4,4 +4,4 @@
 
 #include "sound.h"
 
-extern std::vector<int> g_effects;  // every SoundSE request, in order
+extern std::vector<int> g_effects; // every SoundSE request, in order
