@@ -12,60 +12,11 @@
 #include "puz_base.h"
 #include "puz_disp.h"
 #include "puz_trial.h"
+#include "support/fail_alloc.h"
 #include "support/play_harness.h"
 
 using harness::EffectsSince;
 using harness::SetPad;
-
-// Allocation failure on demand: the next g_fail_nothrow "new (std::nothrow)"
-// calls yield null. Every form goes through malloc and free so that the
-// sanitizers see matching pairs.
-static int g_fail_nothrow = 0;
-
-// Once these replacements are inlined, gcc sees free() of memory from "new"
-// and warns, although every form here is malloc/free underneath.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void *operator new(std::size_t n)
-{
-    void *p = std::malloc(n ? n : 1);
-    if (!p) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void *operator new[](std::size_t n)
-{
-    return operator new(n);
-}
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept
-{
-    if (g_fail_nothrow > 0) {
-        g_fail_nothrow--;
-        return nullptr;
-    }
-    return std::malloc(n ? n : 1);
-}
-void *operator new[](std::size_t n, const std::nothrow_t &t) noexcept
-{
-    return operator new(n, t);
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -584,18 +535,18 @@ class FlowOutOfMemory : public FlowTest {};
 
 TEST_F(FlowOutOfMemory, CreateYieldsNoneAndPollAnswersZero)
 {
-    g_fail_nothrow = 1;
+    failalloc::FailNothrow(1);
     TGameMain *none = TGameMain_Create(scr);
-    g_fail_nothrow = 0;
+    failalloc::FailNothrow(0);
     EXPECT_EQ(none, nullptr);
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(TGameMain_Poll(none, i + 1), 0);
     }
     TGameMain_Destroy(none);
 
-    g_fail_nothrow = 1;
+    failalloc::FailNothrow(1);
     TPuzzleTrial *trial = TPuzzleTrial_Create(scr, LevelEasy);
-    g_fail_nothrow = 0;
+    failalloc::FailNothrow(0);
     EXPECT_EQ(trial, nullptr);
 }
 
@@ -606,9 +557,9 @@ TEST_F(FlowOutOfMemory, NoTrialMeansBackToTheTitle)
     while (gm->step != PuzzleInit) {
         Poll();
     }
-    g_fail_nothrow = 1;
+    failalloc::FailNothrow(1);
     EXPECT_EQ(Poll(), 0);
-    g_fail_nothrow = 0;
+    failalloc::FailNothrow(0);
     EXPECT_EQ(gm->puzzle, nullptr);
     EXPECT_EQ(gm->step, TitleInit);
     Poll();

@@ -3,35 +3,14 @@
 #include <new>
 
 #include "puz_disp_fixture.h"
+#include "support/fail_alloc.h"
 
 namespace {
+
 // The n-th nothrow allocation of this size fails (n counts from 1).
-std::size_t g_fail_size = 0;
-int g_fail_nth = 0;
-} // namespace
-
-// Every record of the game is made with nothrow new; this one can be told
-// to fail. It delegates to the ordinary operator so that the matching delete
-// (and the sanitizers' bookkeeping) stays the standard one.
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-    if (g_fail_size != 0 && size == g_fail_size && --g_fail_nth == 0) {
-        g_fail_size = 0;
-        return nullptr;
-    }
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-namespace {
-
 void FailAllocation(std::size_t size, int nth = 1)
 {
-    g_fail_size = size;
-    g_fail_nth = nth;
+    failalloc::FailNothrow(1, size, nth - 1);
 }
 
 class DispAllocTest : public ::testing::Test {
@@ -43,7 +22,7 @@ class DispAllocTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        g_fail_size = 0;
+        failalloc::FailNothrow(0);
         TGameScreen_Destroy(scr);
         SDL_Quit();
     }
@@ -72,7 +51,7 @@ TEST_F(DispAllocTest, NoDisplayWhenItsOwnRecordOrItsRulesCannotBeMade)
         FailAllocation(c.size);
         TPuzzleDisp *d = TPuzzleDisp_Create(MODE_CHALLENGE, LevelEasy, scr);
         EXPECT_EQ(nullptr, d);
-        EXPECT_EQ(0u, g_fail_size) << "the allocation was not attempted";
+        EXPECT_EQ(0, failalloc::g_count) << "the allocation was not attempted";
         // The caller goes on with the null display: every operation is a no-op.
         TPuzzleDisp_DispField(d);
         TPuzzleDisp_DispReady(d, 76);

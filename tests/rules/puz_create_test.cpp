@@ -5,66 +5,16 @@
 #include <cstdlib>
 #include <new>
 
+#include "../support/fail_alloc.h"
 #include "puz_base.h"
-
-namespace {
-bool g_failNothrow = false;
-}
-
-// This program's allocation goes through malloc so that a nothrow request
-// can be made to fail on demand.
-void *operator new(std::size_t n)
-{
-    void *p = std::malloc(n ? n : 1);
-    if (!p) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void *operator new[](std::size_t n)
-{
-    return operator new(n);
-}
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept
-{
-    return g_failNothrow ? nullptr : std::malloc(n ? n : 1);
-}
-void *operator new[](std::size_t n, const std::nothrow_t &) noexcept
-{
-    return g_failNothrow ? nullptr : std::malloc(n ? n : 1);
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, const std::nothrow_t &) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, const std::nothrow_t &) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
 TEST(PuzCreate, OutOfMemoryGivesNullAndNullIsHarmless)
 {
-    g_failNothrow = true;
+    failalloc::FailNothrow(1 << 30);
     TPuzzleBase *b = TPuzzleBase_Create(LevelEasy);
-    g_failNothrow = false;
+    failalloc::FailNothrow(0);
     ASSERT_EQ(b, nullptr);
     TPuzzleBase_GameInit(b, 1);
     TPuzzleBase_GamePause(b, STEP_LINECHECK);
