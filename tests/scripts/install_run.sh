@@ -5,6 +5,7 @@
 # with status 0 on Escape and keep its log in the per-user working folder.
 #   install_run.sh <test root> brushwag|brushwag_early
 set -u
+. "$(dirname "$0")/x_quit.sh"
 root=$1 prog=$2
 usr="$root/dest dir/usr"
 
@@ -60,23 +61,12 @@ import -window "$win" "$t/shot.png" || fail "no screenshot"
 colours=$(/usr/bin/convert "$t/shot.png" -format '%k' info: 2>/dev/null)
 echo "window $win, $colours colours in the screenshot"
 
-xdotool mousemove --window "$win" 10 10
-xdotool keydown Escape
-sleep 0.05
-xdotool keyup Escape
-
-i=0
-while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
-if kill -0 "$pid" 2>/dev/null; then
+quit_with_escape "$win" "$pid"
+if [ "$quit_rc" = hung ]; then
     fail "$prog did not quit within 10 s of Escape"
-    kill -9 "$pid" 2>/dev/null
+else
+    [ "$quit_rc" -eq 0 ] || fail "exit status $quit_rc, expected 0"
 fi
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "exit status $rc, expected 0"
 if [ -s "$t/stderr.txt" ]; then
     echo "stderr:"
     cat "$t/stderr.txt"

@@ -6,6 +6,7 @@
 # the loader (ldd honours LD_LIBRARY_PATH, which is how CI selects compat).
 #   install_scale.sh <test root>
 set -u
+. "$(dirname "$0")/x_quit.sh"
 root=$1
 usr="$root/dest dir/usr"
 prog=brushwag
@@ -76,21 +77,11 @@ sys.exit(0 if blurred == 0 and len(colours) > 1 else 1)
 EOF
 fi
 
-xdotool mousemove --window "$win" 10 10
-xdotool keydown Escape
-sleep 0.05
-xdotool keyup Escape
-i=0
-while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
-if kill -0 "$pid" 2>/dev/null; then
+quit_with_escape "$win" "$pid"
+if [ "$quit_rc" = hung ]; then
     fail "did not quit on Escape"
-    kill -9 "$pid" 2>/dev/null
+else
+    [ "$quit_rc" -eq 0 ] || fail "exit status $quit_rc"
 fi
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "exit status $rc"
 [ "$failures" -eq 0 ] || { cat "$t/out.txt"; exit 1; }
 echo "all checks passed"
