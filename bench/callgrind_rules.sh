@@ -1,7 +1,7 @@
 #!/bin/sh
 # Instructions per frame of the puzzle rules under callgrind: the mean over
 # a long bot run and the cost of the heaviest frames, laid by hand.
-#   bench/callgrind_rules.sh [BUILD_DIR] [FRAMES]
+#   bench/callgrind_rules.sh [BUILD_DIR] [FRAMES] [FRAMES_DUMPED_ONE_BY_ONE]
 set -eu
 build=${1:-build-release}
 frames=${2:-200000}
@@ -27,3 +27,13 @@ for f in "$out"/worst.out.*; do
     [ "$n" -gt "$worst" ] && worst=$n
 done
 echo "worst: $worst instructions per frame (budget 40000)"
+
+# The heaviest frame met in play: one dump per frame of a bot run (about
+# 4 KB each, so the run is kept shorter than the mean's).
+each=${3:-50000}
+mkdir -p "$out/each"
+valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/each/f.out" \
+    "$bin" each "$each" >"$out/each.txt" 2>"$out/each.log"
+find "$out/each" -name 'f.out.*' -exec sed -n 's/^summary: *//p' {} + | sort -n | awk -v n="$each" '{a[NR] = $1} END {
+    printf "in play, %d frames: median %d, 99th percentile %d, heaviest %d instructions per frame\n",
+        NR, a[int((NR + 1) / 2)], a[int(NR * 0.99)], a[NR] }'

@@ -2,6 +2,8 @@
 // --collect-atstart=no: only TPuzzleBase_GameExec is collected.
 //   rules_frame_bench mean FRAMES  - bot games back to back, one total
 //   rules_frame_bench worst        - one dump per hand-made heavy frame
+//   rules_frame_bench each FRAMES  - bot games, one dump per frame, so the
+//                                    heaviest frame met in play shows
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,11 +12,16 @@
 
 #include "sim_bot.h"
 
+static bool g_dump_each = false;
+
 static void TimedExec(TPuzzleBase *b)
 {
     CALLGRIND_TOGGLE_COLLECT;
     TPuzzleBase_GameExec(b);
     CALLGRIND_TOGGLE_COLLECT;
+    if (g_dump_each) {
+        CALLGRIND_DUMP_STATS;
+    }
 }
 
 static long RunMean(long frames)
@@ -143,10 +150,16 @@ int main(int argc, char **argv)
         std::printf("frames %ld\n", RunMean(frames));
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "each") == 0) {
+        g_dump_each = true;
+        const long frames = argc >= 3 ? std::atol(argv[2]) : 20000;
+        std::printf("frames %ld\n", RunMean(frames));
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "worst") == 0) {
         RunWorst();
         return 0;
     }
-    std::fprintf(stderr, "usage: rules_frame_bench mean [FRAMES] | worst\n");
+    std::fprintf(stderr, "usage: rules_frame_bench mean [FRAMES] | each [FRAMES] | worst\n");
     return 2;
 }
