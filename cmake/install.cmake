@@ -118,6 +118,7 @@ install(FILES "${_bw_src}/packaging/brushwag_early.6"
 if(NOT TARGET uninstall)
     add_custom_target(uninstall
         COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt"
+                "-DPREFIX=${CMAKE_INSTALL_PREFIX}"
                 -P "${_bw_src}/packaging/uninstall.cmake"
         COMMENT "Removing the files listed in install_manifest.txt"
         VERBATIM)

@@ -1,7 +1,7 @@
 # Removes the files that `cmake --install` recorded, then the folders of our
 # own that this leaves empty. Folders shared with other software
 # (bin, share/applications, the icon theme) are never removed.
-#   [DESTDIR=...] cmake -DMANIFEST=build/install_manifest.txt -P packaging/uninstall.cmake
+#   [DESTDIR=...] cmake -DMANIFEST=build/install_manifest.txt [-DPREFIX=/usr] -P packaging/uninstall.cmake
 # The manifest lists paths without DESTDIR: give the same DESTDIR as the
 # install had.
 if(NOT MANIFEST)
@@ -18,6 +18,7 @@ foreach(f IN LISTS files)
     if(f STREQUAL "")
         continue()
     endif()
+    set(installed "${f}")
     set(f "$ENV{DESTDIR}${f}")
     if(IS_SYMLINK "${f}" OR EXISTS "${f}")
         message(STATUS "Removing ${f}")
@@ -29,11 +30,14 @@ foreach(f IN LISTS files)
     else()
         message(STATUS "Already gone: ${f}")
     endif()
-    # The folders from the file up to the nearest one named brushwag are ours.
-    get_filename_component(dir "${f}" DIRECTORY)
+    # The folders from the file up to the nearest one named brushwag are
+    # ours. The walk reads the installed path, not the staged one, and stops
+    # at the prefix: a DESTDIR or a source tree that happens to lie inside a
+    # folder named brushwag must not make the shared folders ours.
+    get_filename_component(dir "${installed}" DIRECTORY)
     set(chain "")
-    while(dir AND NOT dir STREQUAL "/")
-        list(APPEND chain "${dir}")
+    while(dir AND NOT dir STREQUAL "/" AND NOT dir STREQUAL "${PREFIX}")
+        list(APPEND chain "$ENV{DESTDIR}${dir}")
         get_filename_component(name "${dir}" NAME)
         if(name STREQUAL "brushwag")
             list(APPEND own_dirs ${chain})

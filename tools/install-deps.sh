@@ -6,7 +6,7 @@
 set -eu
 
 BUILD_PACKAGES="make g++ cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev"
-TEST_PACKAGES="libgtest-dev xvfb xauth xdotool x11-utils x11-apps imagemagick python3-cairo python3-pil appstream desktop-file-utils groff-base"
+TEST_PACKAGES="libgtest-dev xvfb xauth xdotool x11-utils x11-apps imagemagick python3-cairo python3-pil appstream desktop-file-utils groff-base valgrind"
 
 want="$BUILD_PACKAGES"
 for arg in "$@"; do

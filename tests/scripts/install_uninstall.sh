@@ -14,6 +14,20 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A staging folder inside a folder named brushwag (the default name of a
+# clone, or a package's debian/brushwag) must not make the shared folders
+# above the game's own ones look like ours.
+nested="$root/brushwag/stage dir"
+rm -rf -- "$root/brushwag"
+mkdir -p -- "$nested"
+cp -a -- "$dest/." "$nested/"
+DESTDIR="$nested" "$cmake" -DMANIFEST="$root/manifest.txt" -P "$src/packaging/uninstall.cmake" >/dev/null ||
+    fail "the uninstall script failed in a folder named brushwag"
+[ -d "$nested/usr/share/applications" ] ||
+    fail "inside a folder named brushwag, the shared folder share/applications was removed"
+[ ! -e "$nested/usr/libexec/brushwag" ] || fail "inside a folder named brushwag, usr/libexec/brushwag was left"
+rm -rf -- "$root/brushwag"
+
 # A file of someone else's in a shared folder must survive.
 mkdir -p -- "$dest/usr/bin"
 echo other >"$dest/usr/bin/other-program"
