@@ -5,7 +5,7 @@ TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan test-asan data screenshots bench clean
+.PHONY: all build run test asan test-asan data screenshots clean
 
 all: build
 
