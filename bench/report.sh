@@ -73,7 +73,7 @@ hz=$(getconf CLK_TCK)
 echo "$s0 $s1 $t0 $t1 $hz $rss" | awk '{ms=($4-$3)/1e6; cpu=($2-$1)*1000/$5; printf "CPU share of one core in play: %.1f %% (%.0f ms CPU over %.0f ms), RSS %d KiB\n", 100*cpu/ms, cpu, ms, $6}'
 kill $pid; wait $pid 2>/dev/null
 XEOF
-    xvfb-run -a -s '-screen 0 320x240x24' sh "$TMP/x.sh" "$BUILD/brushwag" "$SRC/data" 2>&1 | grep -v '^$'
+    sh "$SRC/tests/scripts/with_xvfb.sh" 320x240x24 sh "$TMP/x.sh" "$BUILD/brushwag" "$SRC/data" 2>&1 | grep -v '^$'
     endsection
 fi
 

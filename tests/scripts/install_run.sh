@@ -14,7 +14,7 @@ if [ "${3:-}" != --inside ]; then
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing"; exit 77; }
     done
     [ -x "$usr/bin/$prog" ] || { echo "FAIL: $usr/bin/$prog is not installed"; exit 1; }
-    exec xvfb-run -a -s '-screen 0 320x240x24' sh "$0" "$root" "$prog" --inside
+    exec sh "$(dirname "$0")/with_xvfb.sh" 320x240x24 sh "$0" "$root" "$prog" --inside
 fi
 
 t="$root/run $prog"

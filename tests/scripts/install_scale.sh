@@ -16,7 +16,7 @@ if [ "${2:-}" != --inside ]; then
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing"; exit 77; }
     done
     [ -x "$usr/bin/$prog" ] || { echo "FAIL: $usr/bin/$prog is not installed"; exit 1; }
-    exec xvfb-run -a -s '-screen 0 800x600x24' sh "$0" "$root" --inside
+    exec sh "$(dirname "$0")/with_xvfb.sh" 800x600x24 sh "$0" "$root" --inside
 fi
 
 failures=0

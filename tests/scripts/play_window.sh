@@ -33,7 +33,7 @@ if [ -z "${PLAY_WINDOW_INNER:-}" ]; then
             exit 1
         fi
     done
-    PLAY_WINDOW_INNER=1 exec xvfb-run -a -s '-screen 0 320x240x24' bash "$0" "$@"
+    PLAY_WINDOW_INNER=1 exec sh "$(dirname "$0")/with_xvfb.sh" 320x240x24 bash "$0" "$@"
 fi
 
 CONVERT=/usr/bin/convert

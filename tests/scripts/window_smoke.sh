@@ -29,7 +29,7 @@ if [ -z "${WINDOW_SMOKE_INNER:-}" ]; then
             exit 1
         fi
     done
-    WINDOW_SMOKE_INNER=1 exec xvfb-run -a -s '-screen 0 320x240x24' "$0" "$@"
+    WINDOW_SMOKE_INNER=1 exec sh "$(dirname "$0")/with_xvfb.sh" 320x240x24 bash "$0" "$@"
 fi
 
 prog=$1
