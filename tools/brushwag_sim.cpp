@@ -24,10 +24,11 @@ static void Usage(FILE *out)
                  SimDefaultFrames);
 }
 
-static bool ParseInt(const char *s, long lo, long hi, long *out)
+// 64 bits on every target: a seed runs to 2^32 - 1, past a 32-bit long.
+static bool ParseInt(const char *s, long long lo, long long hi, long long *out)
 {
     char *end = nullptr;
-    const long v = std::strtol(s, &end, 10);
+    const long long v = std::strtoll(s, &end, 10);
     if (!s[0] || *end || v < lo || v > hi) {
         return false;
     }
@@ -44,7 +45,7 @@ static bool ParseDifficulty(const char *s, int *out)
             return true;
         }
     }
-    long v = 0;
+    long long v = 0;
     if (ParseInt(s, 0, 2, &v)) {
         *out = static_cast<int>(v);
         return true;
@@ -54,9 +55,9 @@ static bool ParseDifficulty(const char *s, int *out)
 
 int main(int argc, char **argv)
 {
-    long games = 10;
-    long seed = 1;
-    long frames = SimDefaultFrames;
+    long long games = 10;
+    long long seed = 1;
+    long long frames = SimDefaultFrames;
     int difficult = LevelEasy;
     bool quiet = false;
     for (int i = 1; i < argc; i++) {
@@ -72,7 +73,7 @@ int main(int argc, char **argv)
             ok = ParseInt(v, 0, 1000000, &games);
             i++;
         } else if (std::strcmp(a, "--seed") == 0 && v) {
-            ok = ParseInt(v, 0, 4294967295L, &seed);
+            ok = ParseInt(v, 0, 4294967295LL, &seed);
             i++;
         } else if (std::strcmp(a, "--frames") == 0 && v) {
             ok = ParseInt(v, 1, 100000000, &frames);
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
     if (!quiet) {
         std::printf("game  seed        frames     score  erased  level  chain  end\n");
     }
-    for (long g = 0; g < games; g++) {
+    for (long long g = 0; g < games; g++) {
         const unsigned s = static_cast<unsigned>(seed + g);
         const SimGameResult r = SimGame_Play(difficult, s, static_cast<int>(frames), nullptr, nullptr);
         totalFrames += r.Frames;
@@ -114,12 +115,12 @@ int main(int argc, char **argv)
             bestLevel = r.Level;
         }
         if (!quiet) {
-            std::printf("%4ld  %-10u  %6d  %8d  %6d  %5d  %5d  %s\n", g + 1, s, r.Frames, r.Score,
+            std::printf("%4lld  %-10u  %6d  %8d  %6d  %5d  %5d  %s\n", g + 1, s, r.Frames, r.Score,
                         r.EraseBlock, r.Level, r.LongestChain, r.GameOver ? "lost" : "limit");
         }
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("total: %ld games (%ld lost), %lld frames, score %lld, erased %lld, "
+    std::printf("total: %lld games (%ld lost), %lld frames, score %lld, erased %lld, "
                 "best level %d, longest chain %d\n",
                 games, lost, totalFrames, totalScore, totalErased, bestLevel, bestChain);
     std::printf("speed: %.0f frames per second (%.3f s)\n",
