@@ -155,18 +155,25 @@ def draw_text(ctx, text, box, fill, outline, lw, ow, sx=None, sy=None,
 # ---------------------------------------------------------------- blocks
 
 # The seven colours of play, each with its own symbol, so a player who
-# cannot tell two hues apart still tells the shapes apart.
+# cannot tell two hues apart still tells the shapes apart. The colours are
+# spread over lightness as well as hue: red, green and orange, and blue and
+# purple, would otherwise fall together for red-green colour blind players.
+# Light blocks carry a dark symbol and dark blocks a light one, so every
+# symbol stands out from its block by at least 3:1 (the data tests measure
+# both from the sheet).
 BLOCKS = [
-    # (base colour, symbol)
-    ((232, 62, 74), 'heart'),      # 1 red
-    ((52, 120, 232), 'circle'),    # 2 blue
-    ((70, 190, 84), 'triangle'),   # 3 green
-    ((250, 200, 40), 'star'),      # 4 yellow
-    ((160, 84, 220), 'diamond'),   # 5 purple
-    ((40, 200, 200), 'square'),    # 6 cyan
-    ((246, 120, 40), 'cross'),     # 7 orange
-    ((236, 236, 244), 'moon'),     # 8 white
+    # (base colour, symbol, symbol ink)
+    ((192, 0, 32), 'heart', 'light'),      # 1 red
+    ((8, 40, 184), 'circle', 'light'),     # 2 blue
+    ((76, 188, 112), 'triangle', 'dark'),  # 3 green
+    ((255, 232, 32), 'star', 'dark'),      # 4 yellow
+    ((192, 96, 216), 'diamond', 'dark'),   # 5 purple
+    ((8, 248, 240), 'square', 'dark'),     # 6 cyan
+    ((255, 100, 0), 'cross', 'dark'),      # 7 orange
+    ((236, 236, 244), 'moon', 'dark'),     # 8 white
 ]
+
+SYMBOL_DARK = (36, 22, 58)
 
 
 def symbol_path(ctx, sym, cx, cy, r):
@@ -209,7 +216,7 @@ def symbol_path(ctx, sym, cx, cy, r):
         ctx.close_path()
 
 
-def draw_block(ctx, x, y, base, sym, dead=False):
+def draw_block(ctx, x, y, base, sym, ink='light', dead=False):
     """One 24x24 tile with its top-left at (x, y)."""
     if dead:
         grey = int(0.3 * base[0] + 0.59 * base[1] + 0.11 * base[2])
@@ -226,23 +233,27 @@ def draw_block(ctx, x, y, base, sym, dead=False):
     g.add_color_stop_rgb(1, *rgb(lerp(base, dark, 0.5)))
     ctx.set_source(g)
     ctx.fill()
-    # gloss on the upper left
+    # gloss on the upper left, kept clear of the symbol's top
     ctx.save()
-    rounded_rect(ctx, x + 3, y + 2.5, 13, 4, 2)
+    rounded_rect(ctx, x + 3, y + 2.2, 12, 3, 1.5)
     ctx.set_source_rgba(1, 1, 1, 0.45 if not dead else 0.2)
     ctx.fill()
     ctx.restore()
     cx, cy = x + 12, y + 12.5
+    # a dark symbol is pressed in (light edge below right), a light one
+    # stands out (dark edge below right)
+    dark_ink = ink == 'dark' and not dead
+    edge = lerp(base, (255, 255, 255), 0.55) if dark_ink else dark
     symbol_path(ctx, sym, cx + 0.8, cy + 0.8, 6.2)
-    ctx.set_source_rgba(*rgb(dark), 0.9)
+    ctx.set_source_rgba(*rgb(edge), 0.9)
     ctx.fill()
     symbol_path(ctx, sym, cx, cy, 6.2)
     if dead:
         ctx.set_source_rgb(*rgb(lerp(base, (255, 255, 255), 0.3)))
-    elif sym == 'moon':
-        ctx.set_source_rgb(*rgb((120, 110, 170)))
+    elif dark_ink:
+        ctx.set_source_rgb(*rgb(SYMBOL_DARK))
     else:
-        ctx.set_source_rgb(*rgb(lerp(base, (255, 255, 255), 0.82)))
+        ctx.set_source_rgb(1, 1, 1)
     ctx.fill()
 
 

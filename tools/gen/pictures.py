@@ -149,24 +149,24 @@ def draw_held_flash(ctx, x, y, bright):
 
 def draw_cursor(ctx, x, y, holding):
     # The sprite sits 4 px right of and below its cell, so the cell's
-    # corners are at local (-4,-4) and (20,20): draw the frame's visible
-    # corners and a paw pointer in the lower right.
-    col = (255, 130, 60) if holding else (255, 255, 255)
-    # right edge and bottom edge of the cell, with rounded corner
-    ctx.move_to(x + 19.5, y + 1)
-    ctx.line_to(x + 19.5, y + 16)
-    ctx.arc(x + 16, y + 16, 3.5, 0, TAU / 4)
-    ctx.line_to(x + 1, y + 19.5)
+    # corners are at local (-4,-4) and (20,20). A bold ring, dark outside
+    # and light inside, shows on light and dark blocks and pictures alike;
+    # its lower right lies on the cell's edge, and a paw points into the
+    # cell. The free cursor is white with a yellow paw, the holding one
+    # orange: the same shape, so the eye follows it from one to the other.
+    ring = (255, 130, 60) if holding else (255, 255, 255)
+    pointer = (255, 130, 60) if holding else (255, 224, 80)
+    rounded_rect(ctx, x + 2, y + 2, 18, 18, 3.5)
     ctx.set_source_rgb(*rgb(OUTLINE))
-    ctx.set_line_width(4.4)
+    ctx.set_line_width(5.0)
     ctx.stroke_preserve()
-    ctx.set_source_rgb(*rgb(col))
-    ctx.set_line_width(2.2)
+    ctx.set_source_rgb(*rgb(ring))
+    ctx.set_line_width(2.4)
     ctx.stroke()
-    # paw pointer pointing into the cell
     ctx.save()
-    ctx.translate(x + 17, y + 17)
+    ctx.translate(x + 18, y + 18)
     ctx.rotate(-TAU / 8)
+    ctx.scale(1.15, 1.15)
     ctx.move_to(0, -7)
     ctx.line_to(5, 0)
     ctx.line_to(2, 0)
@@ -179,7 +179,7 @@ def draw_cursor(ctx, x, y, holding):
     ctx.set_line_width(2.4)
     ctx.set_source_rgb(*rgb(OUTLINE))
     ctx.stroke_preserve()
-    ctx.set_source_rgb(*rgb(col))
+    ctx.set_source_rgb(*rgb(pointer))
     ctx.fill()
 
 
@@ -264,11 +264,11 @@ def make_parts():
 
     # blocks 1-8 and their game-over tiles 17-24; the tiles of 9-15 and
     # 25-31 lie under the titles, which own that area
-    for i, (base, sym) in enumerate(art.BLOCKS):
+    for i, (base, sym, ink) in enumerate(art.BLOCKS):
         c = i + 1
         x = (c - 1) * M.BlockTileSize
-        part((x, M.BlockTileY, 24, 24), lambda ctx, a, b, base=base, sym=sym:
-             art.draw_block(ctx, 0, 0, base, sym))
+        part((x, M.BlockTileY, 24, 24), lambda ctx, a, b, base=base, sym=sym, ink=ink:
+             art.draw_block(ctx, 0, 0, base, sym, ink))
         x = (c + 16 - M.GameoverColorFirst) * M.BlockTileSize
         part((x, M.GameoverTileY, 24, 24), lambda ctx, a, b, base=base, sym=sym:
              art.draw_block(ctx, 0, 0, base, sym, dead=True))
@@ -565,12 +565,12 @@ def draw_title_bg(ctx):
     # tiny blocks tumbling in the sky
     for i, (x, y, a) in enumerate(((22, 26, 0.3), (292, 40, -0.4), (36, 150, 0.2),
                                    (286, 150, -0.2), (150, 14, 0.1))):
-        base, sym = art.BLOCKS[i % 7]
+        base, sym, ink = art.BLOCKS[i % 7]
         ctx.save()
         ctx.translate(x, y)
         ctx.rotate(a)
         ctx.scale(0.8, 0.8)
-        art.draw_block(ctx, -12, -12, base, sym)
+        art.draw_block(ctx, -12, -12, base, sym, ink)
         ctx.restore()
     look = art.Look((252, 238, 208), (250, 110, 150), 'happy', ('flower',))
     art.draw_mascot(ctx, -6, 168, 0.74, look)
@@ -592,7 +592,7 @@ def make_title():
         x, y, w, h = rect
         img.paste(render(w, h, draw, TITLE_KEY, thresh), (x, y))
 
-    colours = [b for b, _ in art.BLOCKS[:7]] + [art.BLOCKS[0][0]]
+    colours = [b[0] for b in art.BLOCKS[:7]] + [art.BLOCKS[0][0]]
 
     def logo(ctx):
         draw_text(ctx, 'BRUSHWAG', (0, 0, 300, 80), None, OUTLINE, 8.5, 4.0, sx=6.3, sy=9.6,
@@ -624,11 +624,27 @@ def make_title():
             ctx.set_source_rgb(*rgb(colours[i % 7]))
             ctx.fill()
     put(M.TitleRelease, ribbon)
+    def level_label(ctx, text, col, w, h):
+        # left and right change the difficulty: say so with an arrow on
+        # each side of the word
+        draw_text(ctx, text, (12, 0, w - 24, h), col, OUTLINE, 2.4, 1.6, sx=2.3, sy=2.25, gap=1.4)
+        cy = h / 2.0
+        for tip, back in ((2.5, 9.5), (w - 2.5, w - 9.5)):
+            ctx.move_to(tip, cy)
+            ctx.line_to(back, cy - 5)
+            ctx.line_to(back, cy + 5)
+            ctx.close_path()
+        ctx.set_source_rgb(*rgb(OUTLINE))
+        ctx.set_line_width(3.2)
+        ctx.stroke_preserve()
+        ctx.set_source_rgb(1, 1, 1)
+        ctx.fill()
+
     for level, text, col in ((0, 'EASY', (120, 230, 120)), (1, 'NORMAL', (255, 220, 90)),
                              (2, 'HARD', (255, 110, 110))):
         x, y, w, h = M.TitleLevelLabel
-        put((x, y + M.TitleLevelStep * level, w, h), lambda ctx, text=text, col=col: draw_text(
-            ctx, text, (0, 0, w, h), col, OUTLINE, 2.4, 1.6, sx=2.3, sy=2.25, gap=1.4))
+        put((x, y + M.TitleLevelStep * level, w, h),
+            lambda ctx, text=text, col=col: level_label(ctx, text, col, w, h))
     return img
 
 
@@ -699,10 +715,13 @@ def make_config():
     rounded_rect(ctx, 8, 168, 304, 64, 10)
     ctx.set_source_rgba(0, 0, 0, 0.25)
     ctx.fill()
-    draw_text(ctx, 'BACKSPACE: CHANGE', (16, 176, 288, 20), (255, 255, 255), OUTLINE, 2.0, 1.2,
-              sx=1.9, sy=2.3)
-    draw_text(ctx, 'TAB: BACK TO TITLE', (16, 204, 288, 20), (255, 255, 255), OUTLINE, 2.0, 1.2,
-              sx=1.9, sy=2.3)
+    # The keys differ between the programs and builds (the README and the
+    # manual page list them), so the picture names the actions: the key
+    # that opened this screen changes the layout.
+    draw_text(ctx, 'SAME KEY AGAIN: CHANGE', (16, 176, 288, 20), (255, 255, 255), OUTLINE, 2.0,
+              1.2, sx=1.9, sy=2.3)
+    draw_text(ctx, 'LEAVE KEY: BACK TO TITLE', (16, 204, 288, 20), (255, 255, 255), OUTLINE, 2.0,
+              1.2, sx=1.9, sy=2.3)
     img.paste(art.flatten(art.to_pil(s), TITLE_KEY), (0, 0))
     for k, reversed_ in ((0, True), (1, False)):
         x, y, w, h = M.ConfigPanel
