@@ -255,7 +255,8 @@ class DataColours : public ::testing::Test {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
         SDL_Surface *raw = IMG_Load((DataDir + "/" + PartsPictureFile).c_str());
         ASSERT_NE(nullptr, raw) << PartsPictureFile;
-        sheet_ = SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
+        sheet_ =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
         SDL_SetAlpha(raw, 0, 255);
         SDL_BlitSurface(raw, nullptr, sheet_, nullptr);
         SDL_FreeSurface(raw);
@@ -322,8 +323,8 @@ TEST_F(DataColours, ColoursOfPlayStayApartForEveryEye)
         for (int a = 1; a <= ColorMax; a++) {
             for (int b = a + 1; b <= ColorMax; b++) {
                 const double de = Ciede2000(Seen(v, tiles_[a - 1].face), Seen(v, tiles_[b - 1].face));
-                EXPECT_GE(de, MinColourDifference)
-                    << "under " << v.name << ", block colours " << a << " and " << b << " differ by only " << de;
+                EXPECT_GE(de, MinColourDifference) << "under " << v.name << ", block colours " << a << " and "
+                                                   << b << " differ by only " << de;
             }
         }
     }

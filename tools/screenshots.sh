@@ -1,6 +1,8 @@
 #!/bin/sh
 # Renders the title, a game in play and the game-over screen headlessly
-# (dummy video driver) from a stored replay, into PNG files.
+# (dummy video driver) from a stored replay, into PNG files; then a staged
+# session: the title with each difficulty, the config screen with each
+# layout (from both programs) and the free cursor over each character.
 #
 #   sh tools/screenshots.sh [BUILD_DIR [DATA_DIR [OUT_DIR]]]
 #
@@ -17,7 +19,7 @@ CONVERT=/usr/bin/convert
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
-cmake --build "$build" --target screenshot_scenes -j4 > /dev/null
+cmake --build "$build" --target screenshot_scenes screenshot_scenes_early -j4 > /dev/null
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -34,4 +36,19 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 for scene in title play gameover; do
     "$CONVERT" "$tmp/$scene.bmp" "$out/$scene.png"
     echo "$out/$scene.png"
+done
+
+mkdir "$tmp/staged" "$tmp/staged_early"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    "$build/tests/screenshot_scenes" --staged "$tmp/run" "$tmp/staged" > /dev/null
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    "$build/tests/screenshot_scenes_early" --staged "$tmp/run" "$tmp/staged_early" > /dev/null
+for scene in title_easy title_hard config_standard config_reversed \
+    cursor_chara1 cursor_chara2 cursor_chara3 cursor_chara4 cursor_chara5 cursor_chara6; do
+    "$CONVERT" "$tmp/staged/$scene.bmp" "$out/$scene.png"
+    echo "$out/$scene.png"
+done
+for scene in config_standard config_reversed; do
+    "$CONVERT" "$tmp/staged_early/$scene.bmp" "$out/${scene}_early.png"
+    echo "$out/${scene}_early.png"
 done

@@ -21,3 +21,9 @@ add_custom_target(record_replays
 add_executable(screenshot_scenes ${PROJECT_SOURCE_DIR}/tools/screenshot_scenes.cpp)
 target_include_directories(screenshot_scenes PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(screenshot_scenes PRIVATE brushwag_core brushwag_warnings)
+
+# The same staged scenes from the earlier profile, whose config screen the
+# player meets with other keys.
+add_executable(screenshot_scenes_early ${PROJECT_SOURCE_DIR}/tools/screenshot_scenes.cpp)
+target_include_directories(screenshot_scenes_early PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(screenshot_scenes_early PRIVATE brushwag_core_early brushwag_warnings)

@@ -149,37 +149,45 @@ def draw_held_flash(ctx, x, y, bright):
 
 def draw_cursor(ctx, x, y, holding):
     # The sprite sits 4 px right of and below its cell, so the cell's
-    # corners are at local (-4,-4) and (20,20). A bold ring, dark outside
-    # and light inside, shows on light and dark blocks and pictures alike;
-    # its lower right lies on the cell's edge, and a paw points into the
-    # cell. The free cursor is white with a yellow paw, the holding one
-    # orange: the same shape, so the eye follows it from one to the other.
-    ring = (255, 130, 60) if holding else (255, 255, 255)
-    pointer = (255, 130, 60) if holding else (255, 224, 80)
-    rounded_rect(ctx, x + 2, y + 2, 18, 18, 3.5)
+    # corners are at local (-4,-4) and (20,20). Four bold corner brackets,
+    # dark outside and light inside, show on light and dark blocks and
+    # pictures alike and leave the block's symbol in the middle clear; the
+    # lower right ones lie on the cell's edge, and a paw points into the
+    # cell. The free cursor is white, the holding one orange: the same
+    # shape, so the eye follows it from one to the other.
+    col = (255, 130, 60) if holding else (255, 255, 255)
+    lo, hi, arm = x + 2.0, x + 20, 6.5
+    for cx, cy, dx, dy in ((lo, lo, 1, 1), (hi, lo, -1, 1), (lo, hi, 1, -1)):
+        ctx.move_to(cx + dx * arm, cy)
+        ctx.line_to(cx, cy)
+        ctx.line_to(cx, cy + dy * arm)
+        ctx.new_sub_path()
+    # the lower right corner carries the paw
+    ctx.move_to(hi, hi - arm)
+    ctx.line_to(hi, hi)
+    ctx.line_to(hi - arm, hi)
     ctx.set_source_rgb(*rgb(OUTLINE))
-    ctx.set_line_width(5.0)
+    ctx.set_line_width(5.8)
     ctx.stroke_preserve()
-    ctx.set_source_rgb(*rgb(ring))
-    ctx.set_line_width(2.4)
+    ctx.set_source_rgb(*rgb(col))
+    ctx.set_line_width(3.0)
     ctx.stroke()
     ctx.save()
-    ctx.translate(x + 18, y + 18)
+    ctx.translate(x + 19, y + 19)
     ctx.rotate(-TAU / 8)
-    ctx.scale(1.15, 1.15)
     ctx.move_to(0, -7)
     ctx.line_to(5, 0)
     ctx.line_to(2, 0)
-    ctx.line_to(2, 6)
-    ctx.line_to(-2, 6)
+    ctx.line_to(2, 5)
+    ctx.line_to(-2, 5)
     ctx.line_to(-2, 0)
     ctx.line_to(-5, 0)
     ctx.close_path()
     ctx.restore()
-    ctx.set_line_width(2.4)
+    ctx.set_line_width(2.6)
     ctx.set_source_rgb(*rgb(OUTLINE))
     ctx.stroke_preserve()
-    ctx.set_source_rgb(*rgb(pointer))
+    ctx.set_source_rgb(*rgb(col))
     ctx.fill()
 
 
