@@ -150,8 +150,8 @@ double Ciede2000(const Vec3 &x, const Vec3 &y)
                      rt * (dc / sc) * (dH / sh));
 }
 
-// Full-severity dichromacy in linear RGB, from the physiological model of
-// Machado, Oliveira and Fernandes (2009).
+// Full-severity dichromacy as matrices on linear RGB, from the usual
+// physiological model of cone sensitivities.
 struct Vision {
     const char *name;
     Mat3 m;
@@ -278,8 +278,8 @@ class DataColours : public ::testing::Test {
 
 TEST(ColourMeasures, AgreeWithPublishedValues)
 {
-    // CIEDE2000 pairs from the test data of Sharma, Wu and Dalal (2005):
-    // a wrong hue term or weighting shows in one of them
+    // CIEDE2000 pairs from the formula's published test data: a wrong hue
+    // term or weighting shows in one of them
     struct Pair {
         Vec3 a, b;
         double de;
@@ -296,7 +296,7 @@ TEST(ColourMeasures, AgreeWithPublishedValues)
         EXPECT_NEAR(p.de, Ciede2000(p.a, p.b), 1e-4) << p.a[0] << " " << p.a[1] << " " << p.a[2];
         EXPECT_NEAR(p.de, Ciede2000(p.b, p.a), 1e-4) << "the difference must be symmetric";
     }
-    // contrast ratios of the web's accessibility guidelines
+    // black on white, and mid grey on white
     EXPECT_NEAR(21.0, Contrast(Luminance(LinearRgb(0xffffff)), Luminance(LinearRgb(0x000000))), 1e-9);
     EXPECT_NEAR(4.48, Contrast(Luminance(LinearRgb(0x777777)), Luminance(LinearRgb(0xffffff))), 0.01);
     // white as Lab, and a dichromat still sees white as white
