@@ -29,7 +29,7 @@ for f in $made; do
 done
 have=$(cd "$data" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 extra=$(printf '%s\n' "$have" | grep -v -x -F "$made" || true)
-[ -z "$extra" ] || echo "not made by the generator, so never installed or linked: $(echo $extra)"
+[ -z "$extra" ] || echo "not made by the generator, so never installed or linked: $(printf '%s ' $extra)"
 if [ -z "${2:-}" ] && git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     tracked=$(git -C "$src" ls-files -- data | sed 's|^data/||' | LC_ALL=C sort)
     if [ "$tracked" != "$made" ]; then
