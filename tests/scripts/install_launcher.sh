@@ -184,6 +184,12 @@ run env -u XDG_STATE_HOME -u HOME "$prefix/bin/brushwag"
 [ "$rc" -eq 1 ] && [ -n "$err" ] && [ ! -e "$report" ] ||
     fail "no HOME and no XDG_STATE_HOME: status $rc, [$err]"
 
+# A link that is already right counts as done: it is not made anew.
+work=$XDG_STATE_HOME/brushwag
+before=$(stat -c %i -- "$work/gfx")
+run "$prefix/bin/brushwag"
+[ "$(stat -c %i -- "$work/gfx")" = "$before" ] || fail "the right gfx link was made anew"
+
 # The working folder: mode 700 even when it was made laxer; our own stale
 # links renewed or, for what is no game data, removed; the player's own
 # files and links, working or dangling, left exactly as they are.
