@@ -15,8 +15,8 @@ build:
 
 run:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target brushwag
-	cd data && ../$(BUILD)/brushwag
+	cmake --build $(BUILD) -j $(JOBS) --target brushwag brushwag_run_folder
+	cd $(BUILD)/run && $(abspath $(BUILD))/brushwag
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)

@@ -44,47 +44,28 @@ foreach(v LAUNCH_BIN_TO_LIBEXEC LAUNCH_BIN_TO_DATA)
     endif()
 endforeach()
 
-# One launcher per program, each with its own state folder so the two never
-# share a log or anything else.
-foreach(prog brushwag brushwag_early)
-    set(LAUNCH_PROGRAM ${prog})
-    set(LAUNCH_STATE_NAME ${prog})
-    configure_file("${_bw_src}/packaging/launcher.sh.in" "${_bw_out}/${prog}" @ONLY)
-endforeach()
-
 install(TARGETS brushwag brushwag_early
     RUNTIME DESTINATION "${BRUSHWAG_INSTALL_LIBEXECDIR}" COMPONENT brushwag)
-install(PROGRAMS "${_bw_out}/brushwag" "${_bw_out}/brushwag_early"
-    DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT brushwag)
 
-# The data folder is made by the artwork generator and read at install time,
-# so whatever it holds then is installed. The icons in it belong to the
-# desktop, not to the game's working folder.
-install(DIRECTORY "${BRUSHWAG_DATA_SOURCE_DIR}/"
-    DESTINATION "${BRUSHWAG_INSTALL_DATADIR}" COMPONENT brushwag
-    PATTERN "icons" EXCLUDE
-    PATTERN ".*" EXCLUDE)
-
-# Icons are globbed at install time: the generator may make them after the
-# build tree was configured.
-install(CODE "set(_bw_icon_root \"${BRUSHWAG_DATA_SOURCE_DIR}/icons/hicolor\")
-set(_bw_icon_dest \"${CMAKE_INSTALL_DATADIR}/icons/hicolor\")"
+# The data folder is made by the artwork generator and read at install time
+# (the generator may run after the build tree was configured). Only the
+# files its MANIFEST names are installed, and the launchers link only the
+# entries they make up, so a stray debug.log is never shipped or linked.
+# The icons go to the desktop's icon theme, not to the game's folder. One
+# launcher per program, each with its own state folder so the two never
+# share a log or anything else.
+install(CODE "set(BW_DATA_SOURCE \"${BRUSHWAG_DATA_SOURCE_DIR}\")
+set(BW_DATA_DEST \"${BRUSHWAG_INSTALL_DATADIR}\")
+set(BW_ICON_DEST \"${CMAKE_INSTALL_DATADIR}/icons/hicolor\")
+set(BW_BIN_DEST \"${CMAKE_INSTALL_BINDIR}\")
+set(BW_LAUNCHER_IN \"${_bw_src}/packaging/launcher.sh.in\")
+set(BW_LAUNCHER_OUT \"${_bw_out}\")
+set(LAUNCH_BIN_TO_LIBEXEC \"${LAUNCH_BIN_TO_LIBEXEC}\")
+set(LAUNCH_BIN_TO_DATA \"${LAUNCH_BIN_TO_DATA}\")
+set(LAUNCH_DATA_TAIL \"${BRUSHWAG_INSTALL_DATADIR}\")
+set(LAUNCH_VERSION \"${PROJECT_VERSION}\")
+include(\"${_bw_src}/cmake/install_data.cmake\")"
     COMPONENT brushwag)
-install(CODE [[
-    if(NOT IS_ABSOLUTE "${_bw_icon_dest}")
-        set(_bw_icon_dest "${CMAKE_INSTALL_PREFIX}/${_bw_icon_dest}")
-    endif()
-    file(GLOB _bw_icons LIST_DIRECTORIES false
-        "${_bw_icon_root}/*x*/apps/brushwag.png" "${_bw_icon_root}/scalable/apps/brushwag.svg")
-    if(NOT _bw_icons)
-        message(WARNING "No icons in ${_bw_icon_root}: run the artwork generator first")
-    endif()
-    foreach(_bw_icon IN LISTS _bw_icons)
-        file(RELATIVE_PATH _bw_rel "${_bw_icon_root}" "${_bw_icon}")
-        get_filename_component(_bw_reldir "${_bw_rel}" DIRECTORY)
-        file(INSTALL DESTINATION "${_bw_icon_dest}/${_bw_reldir}" TYPE FILE FILES "${_bw_icon}")
-    endforeach()
-]] COMPONENT brushwag)
 
 install(FILES "${_bw_src}/packaging/${BRUSHWAG_APP_ID}.desktop"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT brushwag)

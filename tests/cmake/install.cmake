@@ -26,9 +26,15 @@ foreach(what files desktop metainfo manpage)
 endforeach()
 
 add_test(NAME install_launcher
-    COMMAND sh "${BW_INSTALL_SCRIPTS}/install_launcher.sh" "${BW_INSTALL_ROOT}")
+    COMMAND sh "${BW_INSTALL_SCRIPTS}/install_launcher.sh" "${BW_INSTALL_ROOT}" "${PROJECT_VERSION}")
 set_tests_properties(install_launcher PROPERTIES
     FIXTURES_REQUIRED brushwag_installed TIMEOUT 60)
+
+# Launchers started together on one working folder, 40 rounds of 2 and 8.
+add_test(NAME install_launcher_race
+    COMMAND sh "${BW_INSTALL_SCRIPTS}/install_launcher_race.sh" "${BW_INSTALL_ROOT}" 40)
+set_tests_properties(install_launcher_race PROPERTIES
+    FIXTURES_REQUIRED brushwag_installed TIMEOUT 120)
 
 foreach(prog brushwag brushwag_early)
     add_test(NAME install_run_${prog}

@@ -19,8 +19,7 @@ function(play_window name program start quit mode timeout)
     set_tests_properties(${name} PROPERTIES
         SKIP_RETURN_CODE 77
         TIMEOUT ${timeout}
-        LABELS "window"
-        RESOURCE_LOCK brushwag_data_dir)
+        LABELS "window")
 endfunction()
 
 play_window(play_window_brushwag brushwag Return Escape full 180)

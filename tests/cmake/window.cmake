@@ -24,9 +24,7 @@ function(window_smoke name program rundir pixels env)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${env}"
         SKIP_RETURN_CODE 77
-        TIMEOUT 60
-        # One program at a time in the data folder.
-        RESOURCE_LOCK brushwag_data_dir)
+        TIMEOUT 60)
 endfunction()
 
 set(data ${PROJECT_SOURCE_DIR}/data)

@@ -54,12 +54,13 @@ check_files() {
         fi
     done
 
-    # The installed data is the source data folder, less the icons, which
-    # go to the icon theme.
+    # The installed data is what the generator's MANIFEST names, less the
+    # icons, which go to the icon theme; nothing else that lies in the
+    # source data folder (a debug.log of a run, say).
     [ -d "$data" ] || fail "no data folder $data"
-    if [ -d "$srcdata" ]; then
-        want=$(cd "$srcdata" && find . -path ./icons -prune -o ! -name '.*' -type f -print | sort)
-        have=$( (cd "$data" 2>/dev/null && find . -type f -print) | sort)
+    if [ -f "$srcdata/MANIFEST" ]; then
+        want=$(grep -v -e '^#' -e '^icons/' -e '^$' "$srcdata/MANIFEST" | sed 's|^|./|' | LC_ALL=C sort)
+        have=$( (cd "$data" 2>/dev/null && find . ! -type d -print) | LC_ALL=C sort)
         if [ "$want" != "$have" ]; then
             fail "installed data differs from $srcdata:"
             printf '%s\n' "$want" >"$root/data.want"
@@ -161,6 +162,13 @@ check_manpage() {
             *brushwag_early*Escape*) ;;
             *) fail "$p does not render the page" ;;
         esac
+        plain=$(printf '%s\n' "$text" | sed 's/.\x08//g')
+        for word in '--help' '--version' 'OPTIONS'; do
+            case $plain in
+                *"$word"*) ;;
+                *) fail "$p does not describe $word" ;;
+            esac
+        done
     done
 }
 

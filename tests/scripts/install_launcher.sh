@@ -2,9 +2,10 @@
 # The launchers, on a copy of the installed tree moved to another prefix,
 # with the programs replaced by a script that reports the folder, the
 # environment and the arguments it was started with.
-#   install_launcher.sh <test root>
+#   install_launcher.sh <test root> <project version>
 set -u
 root=$(cd "$1" && pwd -P) || exit 1
+version=$2
 t="$root/launcher test"
 rm -rf -- "$t"
 mkdir -p -- "$t/first prefix" "$t/home dir" || exit 1
@@ -32,10 +33,11 @@ EOF
     chmod 755 "$prefix/libexec/brushwag/$p"
 done
 
-# Entries of the data folder whatever the generator has made so far.
+# A stray of an earlier install or of a hand copy lies in the installed
+# data: it is no game data, and no launcher may link it.
 data=$prefix/share/games/brushwag
-mkdir -p -- "$data/gfx" "$data/sound effects"
-[ -e "$data/snd.lst" ] || : >"$data/snd.lst"
+echo 'IMG_Load failed: Cannot open gfx/x.png' >"$data/debug.log"
+mkdir -p -- "$data/sound effects"
 
 report=$t/report.txt
 export FAKE_REPORT="$report"
@@ -91,6 +93,54 @@ abc|<unset>|<unset>|yes
 *|<unset>|<unset>|yes
 EOF
 
+# Options: help and version on standard output, anything else an error on
+# standard error with status 2; none of them starts the game or makes the
+# working folder.
+# program ^ arguments (, between) ^ status ^ stdout has ^ stderr is (\n between lines)
+while IFS='^' read -r p args status out_has err_is; do
+    opts_state="$t/options state"
+    rm -rf -- "$opts_state" "$report"
+    old_ifs=$IFS
+    IFS=,
+    # shellcheck disable=SC2086
+    set -- $args
+    IFS=$old_ifs
+    out=$(cd / && env XDG_STATE_HOME="$opts_state" "$prefix/bin/$p" "$@" 2>"$t/stderr.txt")
+    rc=$?
+    err=$(cat "$t/stderr.txt")
+    want_err=$(printf '%b' "$err_is")
+    case_name="$p [$args]"
+    [ "$rc" -eq "$status" ] || fail "$case_name: status $rc, expected $status"
+    case $out in
+        *"$out_has"*) ;;
+        *) fail "$case_name: stdout [$out] lacks [$out_has]" ;;
+    esac
+    [ "$err" = "$want_err" ] || fail "$case_name: stderr [$err], expected [$want_err]"
+    [ ! -e "$report" ] || fail "$case_name: the game was started"
+    [ ! -e "$opts_state" ] || fail "$case_name: the working folder was made"
+done <<EOF
+brushwag^--help^0^Usage: brushwag [--help | --version]^
+brushwag^--help^0^BRUSHWAG_DEBUG=1^
+brushwag^--help^0^XDG_STATE_HOME/brushwag/^
+brushwag^--version^0^brushwag (Brushwag) $version^
+brushwag^--x,--help^0^Usage: brushwag^
+brushwag^--x^2^^brushwag: unknown option '--x'\\nTry 'brushwag --help'.
+brushwag^-h^2^^brushwag: unknown option '-h'\\nTry 'brushwag --help'.
+brushwag^--versions^2^^brushwag: unknown option '--versions'\\nTry 'brushwag --help'.
+brushwag^play^2^^brushwag: unexpected argument 'play'\\nTry 'brushwag --help'.
+brushwag^--,-x^2^^brushwag: unexpected argument '-x'\\nTry 'brushwag --help'.
+brushwag_early^--help^0^Usage: brushwag_early [--help | --version]^
+brushwag_early^--help^0^XDG_STATE_HOME/brushwag_early/^
+brushwag_early^--version^0^brushwag_early (Brushwag) $version^
+brushwag_early^--x^2^^brushwag_early: unknown option '--x'\\nTry 'brushwag_early --help'.
+EOF
+run_out=$(cd / && "$prefix/bin/brushwag_early" --help)
+case $run_out in
+    *BRUSHWAG_DEBUG*) fail "brushwag_early, which keeps no log, offers BRUSHWAG_DEBUG" ;;
+esac
+wide=$(cd / && { "$prefix/bin/brushwag" --help; "$prefix/bin/brushwag_early" --help; } | awk 'length > 79')
+[ -z "$wide" ] || fail "help lines wider than 79 columns: $wide"
+
 # What the player set by hand wins over BRUSHWAG_SCALE.
 run env BRUSHWAG_SCALE=2 SDL12COMPAT_WINDOW_SCALING=5 "$prefix/bin/brushwag"
 [ "$(field scaling)/$(field method)" = 5/nearest ] ||
@@ -99,10 +149,9 @@ run env BRUSHWAG_SCALE=3 SDL12COMPAT_SCALE_METHOD=linear "$prefix/bin/brushwag"
 [ "$(field scaling)/$(field method)" = 3/linear ] ||
     fail "own SDL12COMPAT_SCALE_METHOD: got $(field scaling)/$(field method), expected 3/linear"
 
-# Arguments pass through untouched; each program has its own folder.
-run "$prefix/bin/brushwag" 'two words' '' '*' '-x' "it's"
-args=$(field arg | tr '\n' '|')
-[ "$args" = "two words||*|-x|it's|" ] || fail "arguments arrived as [$args]"
+# Each program has its own folder; the game gets no arguments.
+run "$prefix/bin/brushwag" --
+[ -z "$(field arg)" ] || fail "arguments reached the game: [$(field arg | tr '\n' '|')]"
 [ "$(field cwd)" = "$XDG_STATE_HOME/brushwag" ] || fail "brushwag ran in [$(field cwd)]"
 [ "$(field prog)" = brushwag ] || fail "brushwag started [$(field prog)]"
 run "$prefix/bin/brushwag_early"
@@ -135,31 +184,59 @@ run env -u XDG_STATE_HOME -u HOME "$prefix/bin/brushwag"
 [ "$rc" -eq 1 ] && [ -n "$err" ] && [ ! -e "$report" ] ||
     fail "no HOME and no XDG_STATE_HOME: status $rc, [$err]"
 
-# The working folder: mode 700 even when it was made laxer, links renewed,
-# the player's own files left alone, dangling links of an old install gone.
+# A link that is already right counts as done: it is not made anew.
+work=$XDG_STATE_HOME/brushwag
+before=$(stat -c %i -- "$work/gfx")
+run "$prefix/bin/brushwag"
+[ "$(stat -c %i -- "$work/gfx")" = "$before" ] || fail "the right gfx link was made anew"
+
+# The working folder: mode 700 even when it was made laxer; our own stale
+# links renewed or, for what is no game data, removed; the player's own
+# files and links, working or dangling, left exactly as they are.
 work=$XDG_STATE_HOME/brushwag
 chmod 755 "$work"
-rm -f -- "$work/gfx" "$work/snd.lst"
-ln -s /nonexistent/gfx "$work/gfx"
+rm -f -- "$work/gfx" "$work/snd.lst" "$work/music"
+ln -s "/old prefix/usr/share/games/brushwag/gfx" "$work/gfx"
+ln -s -- "$data/debug.log" "$work/debug.log"
+ln -s "/old prefix/usr/share/games/brushwag/old_music" "$work/old_music"
 echo 'S001 my own.wav' >"$work/snd.lst"
-mkdir -p -- "$work/sound effects"
-echo mine >"$work/sound effects/mine.txt"
+rm -f -- "$work/sound"
+mkdir -p -- "$work/sound"
+echo mine >"$work/sound/mine.wav"
+ln -s /nonexistent/my_music "$work/music"
 echo notes >"$work/notes.txt"
-ln -s /nonexistent/old_music "$work/old_music"
+ln -s /nonexistent/mine "$work/dangling of mine"
 mkdir -p -- "$t/elsewhere"
 ln -s -- "$t/elsewhere" "$work/.hidden"
-rm -f -- "$work/.gone"
-ln -s /nonexistent/.gone "$work/.gone"
+ln -s -- "$t/elsewhere" "$work/my gfx"
+ln -s -- "$data/gfx" "$work/.brushwag-link.999999999"
 run "$prefix/bin/brushwag"
 [ "$rc" -eq 0 ] || fail "rerun: status $rc [$err]"
 [ "$(stat -c %a "$work")" = 700 ] || fail "working folder mode $(stat -c %a "$work"), expected 700"
-[ "$(readlink -- "$work/gfx")" = "$(cd "$data" && pwd -P)/gfx" ] || fail "stale gfx link not renewed: $(readlink -- "$work/gfx")"
+[ "$(readlink -- "$work/gfx")" = "$(cd "$data" && pwd -P)/gfx" ] || fail "our stale gfx link not renewed: $(readlink -- "$work/gfx")"
+[ ! -L "$work/debug.log" ] || fail "our old link to the installed debug.log left in place"
+[ ! -L "$work/old_music" ] || fail "our link for an entry that is no game data left behind"
+[ ! -L "$work/.brushwag-link.999999999" ] || fail "the private link of a killed launcher left behind"
 [ ! -L "$work/snd.lst" ] && [ "$(cat "$work/snd.lst")" = 'S001 my own.wav' ] || fail "the player's own snd.lst was touched"
-[ "$(cat "$work/sound effects/mine.txt" 2>/dev/null)" = mine ] || fail "the player's own sound folder was touched"
+[ "$(cat "$work/sound/mine.wav" 2>/dev/null)" = mine ] && [ ! -L "$work/sound" ] || fail "the player's own sound folder was touched"
+[ "$(readlink -- "$work/music")" = /nonexistent/my_music ] || fail "the player's dangling music link became [$(readlink -- "$work/music")]"
+[ "$(readlink -- "$work/dangling of mine")" = /nonexistent/mine ] || fail "the player's dangling link was removed"
 [ "$(cat "$work/notes.txt" 2>/dev/null)" = notes ] || fail "the player's notes.txt was touched"
-[ ! -L "$work/old_music" ] || fail "dangling link old_music left behind"
-[ ! -L "$work/.gone" ] || fail "dangling link .gone left behind"
-[ -L "$work/.hidden" ] || fail "a working link of the player's was removed"
+[ "$(readlink -- "$work/.hidden")" = "$t/elsewhere" ] || fail "a working link of the player's was touched"
+[ "$(readlink -- "$work/my gfx")" = "$t/elsewhere" ] || fail "a working link of the player's was touched"
+[ ! -e "$work/sound effects" ] && [ ! -L "$work/sound effects" ] || fail "a stray of the installed data was linked"
+[ ! -e "$t/elsewhere/gfx" ] && [ ! -e "$t/elsewhere/elsewhere" ] || fail "a link was made inside the player's folder"
+
+# A player's own link where the game's entry goes: kept, even when it leads
+# to a folder (ln -s would make its link inside that folder).
+rm -f -- "$work/gfx"
+ln -s -- "$t/elsewhere" "$work/gfx"
+run "$prefix/bin/brushwag"
+[ "$rc" -eq 0 ] || fail "with the player's own gfx link: status $rc [$err]"
+[ "$(readlink -- "$work/gfx")" = "$t/elsewhere" ] || fail "the player's own gfx link became [$(readlink -- "$work/gfx")]"
+[ -z "$(ls -A "$t/elsewhere")" ] || fail "the launcher wrote into the player's folder: $(ls -A "$t/elsewhere")"
+rm -f -- "$work/gfx"
+run "$prefix/bin/brushwag"
 
 # Move the whole prefix: the next start links to the new place.
 mv -- "$t/first prefix" "$t/second prefix"
@@ -168,6 +245,10 @@ data=$prefix/share/games/brushwag
 run "$prefix/bin/brushwag"
 [ "$rc" -eq 0 ] || fail "after the move: status $rc [$err]"
 [ "$(readlink -- "$work/gfx")" = "$(cd "$data" && pwd -P)/gfx" ] || fail "after the move, gfx points to $(readlink -- "$work/gfx")"
+
+# No entry of the game's was ever linked inside the installed data.
+inside=$(find "$data" -type l)
+[ -z "$inside" ] || fail "links inside the installed data: $inside"
 
 # A broken installation is reported, not run.
 mv -- "$data" "$data.away"

@@ -86,6 +86,9 @@ for src in "$data"/*; do
     fi
 done
 [ -z "$(ls -A "$t/elsewhere, with spaces")" ] || fail "the game wrote into the folder it was started from"
+[ ! -L "$work/debug.log" ] || fail "$work/debug.log is a link: the log would land in $(readlink -- "$work/debug.log")"
+inside=$(find "$data" -type l)
+[ -z "$inside" ] || fail "links inside the installed data: $inside"
 
 if [ ! -d "$data/gfx" ]; then
     [ "$failures" -eq 0 ] || exit 1

@@ -47,12 +47,9 @@ fail() {
     exit 1
 }
 
-had_log=0
-[ -e "$data/debug.log" ] && had_log=1
-cleanup() {
-    [ $had_log -eq 0 ] && rm -f "$data/debug.log"
-}
-trap cleanup EXIT
+# Played in a folder of links, never in the data folder itself.
+. "$(dirname "$0")/run_folder.sh"
+run_folder "$data" "$out/run" || fail "cannot link $data into $out/run"
 
 if [ -z "${LSAN_OPTIONS:-}" ]; then
     printf 'leak:libX11.so\n' > "$out/lsan.supp"
@@ -86,7 +83,7 @@ not_blank() {
 CLEAR="0,0,64"
 KEY_TITLE="32,64,128"
 
-(cd "$data" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$prog") > "$out/$name.out" 2>&1 &
+(cd "$out/run" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$prog") > "$out/$name.out" 2>&1 &
 pid=$!
 win=$(timeout 5 xdotool search --sync --classname "^$name\$" | head -1)
 [ -n "$win" ] || fail "no window of $name appeared within 5 s"

@@ -40,6 +40,11 @@ if [ "$rundir" = empty ]; then
     rundir=$PWD/empty_run
     rm -rf "$rundir"
     mkdir -p "$rundir"
+else
+    # Never in the data folder itself: the current build leaves a debug.log.
+    . "$(dirname "$0")/run_folder.sh"
+    run_folder "$rundir" "$PWD/run" || { echo "FAIL: cannot link $rundir into $PWD/run"; exit 1; }
+    rundir=$PWD/run
 fi
 if [ ${#checks[@]} -eq 0 ]; then
     checks=("0,0=0,0,64" "319,0=0,0,64" "0,239=0,0,64" "319,239=0,0,64" "160,120=0,0,64")
@@ -53,15 +58,6 @@ fail() {
     [ -n "${pid:-}" ] && kill "$pid" 2> /dev/null
     exit 1
 }
-
-# The current build leaves a debug.log where it runs; keep the data folder as
-# it was.
-had_log=0
-[ -e "$rundir/debug.log" ] && had_log=1
-cleanup() {
-    [ $had_log -eq 0 ] && rm -f "$rundir/debug.log"
-}
-trap cleanup EXIT
 
 # Under the sanitizers, libX11 keeps a few strdup'ed bytes to the end; that is
 # not ours to free.
@@ -129,11 +125,10 @@ wait "$pid"
 status=$?
 pid=
 [ $status -eq 0 ] || fail "$name exited with status $status; output in $out/$name.out"
-if [ $had_log -eq 0 ]; then
-    case ${LOG:-any} in
-    present) [ -f "$rundir/debug.log" ] || fail "$name left no debug.log in $rundir" ;;
-    absent) [ ! -e "$rundir/debug.log" ] || fail "$name left a debug.log in $rundir" ;;
-    esac
-fi
+# The run folder is made afresh above, so any debug.log is this run's.
+case ${LOG:-any} in
+present) [ -f "$rundir/debug.log" ] || fail "$name left no debug.log in $rundir" ;;
+absent) [ ! -e "$rundir/debug.log" ] || fail "$name left a debug.log in $rundir" ;;
+esac
 echo "PASS: $name window 320x240, no name, pixels ${checks[*]}, ${IDLE_KEYS:+${IDLE_KEYS} ignored, }$quit_key quit with 0"
 exit 0

@@ -2,13 +2,15 @@
 # Runs a command under an X server of its own. The server picks its display
 # number itself (-displayfd) when it can bind one, so tests that start at
 # the same moment, or servers of other sessions, never race for a number as
-# they can with xvfb-run -a.
+# they can with xvfb-run -a. -noreset: SDL 1.2 opens and closes one X
+# connection before its real one, and a server that resets when its last
+# client leaves then refuses the real one now and then.
 #   with_xvfb.sh WIDTHxHEIGHTxDEPTH COMMAND [ARG ...]
 set -eu
 screen=$1
 shift
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -noreset -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xpid=$!
 i=0
 while ! grep -q '^[0-9]' "$dir/display" 2>/dev/null && [ $i -lt 200 ]; do

@@ -12,11 +12,25 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+# Every file written in this run. The install rules, the launcher and
+# `make run` take exactly these from the data folder, so a debug.log or
+# anything else left lying there never becomes game data.
+MANIFEST_NAME = 'MANIFEST'
+written = []
+
 
 def write_bytes(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'wb') as f:
         f.write(data)
+    written.append(path)
+
+
+def write_manifest(out):
+    rel = sorted(os.path.relpath(p, out).replace(os.sep, '/') for p in written)
+    lines = ['# The files tools/gen/generate.py writes; only these are game data.'] + rel
+    with open(os.path.join(out, MANIFEST_NAME), 'w', encoding='ascii', newline='\n') as f:
+        f.write('\n'.join(lines) + '\n')
 
 
 def write_png(path, img):
@@ -60,6 +74,9 @@ def main():
         make_pictures(args.out)
     if args.only in (None, 'sound'):
         make_sounds(args.out)
+    # Half a run knows only half the files: the manifest stays as it was.
+    if args.only is None:
+        write_manifest(args.out)
     return 0
 
 
