@@ -12,13 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "sound.h"
-
-namespace fs = std::filesystem;
+#include "support/sound_data_copy.h"
 
 namespace {
 
@@ -283,15 +281,6 @@ class DataAudio : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        // the game's sound module reads "snd.lst" from the working folder
-        work_ = fs::current_path() / "data_copy";
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-        for (const char *entry : {"snd.lst", "sound", "music"}) {
-            fs::copy(fs::path(DataDir) / entry, work_ / entry, fs::copy_options::recursive);
-        }
-        old_ = fs::current_path();
-        fs::current_path(work_);
         const char *before = std::getenv("SDL_AUDIODRIVER");
         driver_ = before ? before : "";
         setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -315,7 +304,6 @@ class DataAudio : public ::testing::Test {
         SoundFree();
         SDL_Quit();
         setenv("SDL_AUDIODRIVER", driver_.empty() ? "dummy" : driver_.c_str(), 1);
-        fs::current_path(old_);
     }
 
     static Sound PlayTrack(const Track &t)
@@ -334,8 +322,7 @@ class DataAudio : public ::testing::Test {
         return Trimmed(s);
     }
 
-    fs::path work_;
-    fs::path old_;
+    SoundDataCopy copy_{DataDir};
     std::string driver_;
 };
 
