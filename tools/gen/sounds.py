@@ -142,9 +142,12 @@ def loudness(buf):
     w = TAU * fc / RATE
     c = math.cos(w)
     s2 = 2 * math.sqrt(big_a) * math.sin(w) / (2 * q)
-    buf = biquad(buf, [big_a * ((big_a + 1) + (big_a - 1) * c + s2), -2 * big_a * ((big_a - 1) + (big_a + 1) * c),
-                       big_a * ((big_a + 1) + (big_a - 1) * c - s2)],
-                 [(big_a + 1) - (big_a - 1) * c + s2, 2 * ((big_a - 1) - (big_a + 1) * c),
+    buf = biquad(buf,
+                 [big_a * ((big_a + 1) + (big_a - 1) * c + s2),
+                  -2 * big_a * ((big_a - 1) + (big_a + 1) * c),
+                  big_a * ((big_a + 1) + (big_a - 1) * c - s2)],
+                 [(big_a + 1) - (big_a - 1) * c + s2,
+                  2 * ((big_a - 1) - (big_a + 1) * c),
                   (big_a + 1) - (big_a - 1) * c - s2])
     # high-pass at about 38 Hz
     q, fc = 0.5003270373253953, 38.13547087613982
