@@ -178,14 +178,16 @@ def limited(buf, peak):
             while q[0] < j - LIMIT_HOLD:
                 q.popleft()
             held[j] = need[q[0]]
+    # past either end the window repeats the end's value, which is still
+    # no more than any sample within reach of that end needs
+    def at(k):
+        return held[min(max(k, 0), n - 1)]
+
     width = 2 * LIMIT_HOLD + 1
-    run = float(LIMIT_HOLD + 1)  # the window before the start counts as 1.0
-    run += sum(held[:LIMIT_HOLD])
+    run = sum(at(k) for k in range(-LIMIT_HOLD - 1, LIMIT_HOLD))
     out = []
     for i in range(n):
-        k = i + LIMIT_HOLD
-        run += held[k] if k < n else 1.0
-        run -= held[i - LIMIT_HOLD - 1] if i - LIMIT_HOLD - 1 >= 0 else 1.0
+        run += at(i + LIMIT_HOLD) - at(i - LIMIT_HOLD - 1)
         out.append(buf[i] * min(1.0, run / width))
     return out
 
