@@ -16,6 +16,7 @@
 
 #include "sheet_map.h"
 #include "sound.h"
+#include "support/sound_data_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -333,25 +334,7 @@ constexpr int TracksUsed[] = {1, 2, 3};
 
 class DataSounds : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        // a private copy, so the game's log lands here and not in data/
-        work_ = fs::current_path() / "data_copy";
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-        for (const char *entry : {"snd.lst", "sound", "music"}) {
-            fs::copy(fs::path(DataDir) / entry, work_ / entry, fs::copy_options::recursive);
-        }
-        old_ = fs::current_path();
-        fs::current_path(work_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-    }
-
-    fs::path work_;
-    fs::path old_;
+    SoundDataCopy copy_{DataDir};
 };
 
 TEST_F(DataSounds, ListParsesWithTheGamesReaderAndEverythingLoads)

@@ -19,11 +19,13 @@ PERIODS = [856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
 
 NAMES = {'C': 0, 'D': 2, 'E': 4, 'F': 5, 'G': 7, 'A': 9, 'B': 11}
 
-# samples: (name, data, loop); the MIDI note that period index 0 plays
+# samples: (name, data, loop start in bytes or None for a one-shot); the
+# MIDI note that period index 0 plays
 LEAD, SOFTLEAD, BASS, CHORD, KICK, SNARE, HAT, BELL = range(1, 9)
 BASE_NOTE = {LEAD: 60, SOFTLEAD: 60, BASS: 36, CHORD: 48, BELL: 60}
 DRUM_INDEX = 12  # C-2: drums play at the rate they were made for
 DRUM_RATE = 8287
+BASS_RELEASE = 0x6  # volume slide down per tick on a bass note's last row
 
 
 def midi(name):
@@ -36,46 +38,77 @@ def midi(name):
     return 12 * (int(rest) + 1) + n
 
 
+# All the music at this fraction of what the samples below are drawn at:
+# the loudest track then peaks near a quarter of full scale, which leaves
+# room for four effects on top (tools/gen/sounds.py).
+LEVEL = 0.7
+
+
 def _clip8(v):
-    return max(-127, min(127, int(round(v))))
+    return max(-127, min(127, int(round(v * LEVEL))))
+
+
+def _even(wave):
+    """A looped wave that starts on zero and averages zero: a note starts
+    without a jump even where the mixer has no time to soften it, and the
+    music carries no offset."""
+    mean = sum(wave) / len(wave)
+    return [v - mean for v in wave]
+
+
+def _looped(wave, cycles):
+    """A looped wave after `cycles` periods of it swelling up from silence:
+    the loop holds the tone, the swell starts every note softly. A note
+    that begins on the first sample of one of the mixer's buffers gets no
+    ramp from the mixer (measured: it starts part-way into its first
+    cycle), so the sample itself has to begin quietly."""
+    n = len(wave) * cycles
+    swell = [v * i / n for i, v in enumerate(wave * cycles)]
+    return [_clip8(v) for v in swell + wave], n
+
+
+def _fade_in(data, n):
+    # one-shot drums start from silence
+    return [v * min(1.0, i / n) for i, v in enumerate(data)]
 
 
 def make_samples():
     s = {}
-    s[LEAD] = ('lead', [_clip8(v) for v in [40, 84, 88, 88, 88, 88, 84, 40,
-                                            -40, -84, -88, -88, -88, -88, -84, -40]], True)
-    s[SOFTLEAD] = ('pulse', [_clip8(v) for v in [60, 90, 90, 60, -20, -50, -60, -60,
-                                                 -60, -60, -60, -60, -60, -60, -50, -20]], True)
-    s[BASS] = ('bass', [_clip8(110 * (4 * i / 64 - 1 if i < 32 else 3 - 4 * i / 64))
-                        for i in range(64)], True)
-    s[CHORD] = ('chord', [_clip8(56 * (1 if i < 16 else -1) * (0.7 if i % 16 in (0, 15) else 1))
-                          for i in range(32)], True)
+    s[LEAD] = ('lead', *_looped(_even([0, 60, 84, 88, 88, 88, 84, 60,
+                                       0, -60, -84, -88, -88, -88, -84, -60]), 4))
+    # a narrow pulse, its short high part balanced by a longer low one
+    s[SOFTLEAD] = ('pulse', *_looped(_even([0, 60, 90, 90, 60, 0, -24, -32, -34,
+                                            -34, -34, -34, -34, -34, -32, -24]), 4))
+    # the triangle from its rising zero crossing
+    s[BASS] = ('bass', *_looped([110 * (4 * j / 64 - 1 if j < 32 else 3 - 4 * j / 64)
+                                 for j in ((i + 16) % 64 for i in range(64))], 2))
+    s[CHORD] = ('chord', *_looped(_even([0] + [40] + [56] * 13 + [40] + [0] + [-40] + [-56] * 13 + [-40]), 3))
     kick = []
     ph = 0.0
     for i in range(int(0.2 * DRUM_RATE)):
         t = i / DRUM_RATE
         f = 45 + 130 * math.exp(-t / 0.03)
         ph += f / DRUM_RATE
-        kick.append(_clip8(120 * math.sin(TAU * ph) * math.exp(-t / 0.07)))
-    s[KICK] = ('kick', kick, False)
+        kick.append(120 * math.sin(TAU * ph) * math.exp(-t / 0.07))
+    s[KICK] = ('kick', [_clip8(v) for v in _fade_in(kick, 6)], None)
     rng = Noise(1234)
     snare = []
     for i in range(int(0.18 * DRUM_RATE)):
         t = i / DRUM_RATE
         v = 80 * rng.next() * math.exp(-t / 0.05) + 60 * math.sin(TAU * 185 * t) * math.exp(-t / 0.025)
-        snare.append(_clip8(v))
-    s[SNARE] = ('snare', snare, False)
+        snare.append(v)
+    s[SNARE] = ('snare', [_clip8(v) for v in _fade_in(snare, 8)], None)
     rng = Noise(99)
     hat = []
     prev = 0.0
     for i in range(int(0.05 * DRUM_RATE)):
         t = i / DRUM_RATE
         n = rng.next()
-        hat.append(_clip8(90 * (n - prev) * 0.5 * math.exp(-t / 0.012)))
+        hat.append(90 * (n - prev) * 0.5 * math.exp(-t / 0.012))
         prev = n
-    s[HAT] = ('hat', hat, False)
-    s[BELL] = ('bell', [_clip8(92 * math.sin(TAU * i / 16) + 26 * math.sin(2 * TAU * i / 16))
-                        for i in range(16)], True)
+    s[HAT] = ('hat', [_clip8(v) for v in _fade_in(hat, 4)], None)
+    s[BELL] = ('bell', *_looped([92 * math.sin(TAU * i / 16) + 26 * math.sin(2 * TAU * i / 16)
+                                 for i in range(16)], 4))
     return s
 
 
@@ -128,11 +161,19 @@ def fill_section(p, style, chords, melody):
         root, iv = chord(chords[bar])
         base = 16 * bar
         # bass
+        offs = [off for off, _ in style['bass']]
         for off, semis in style['bass']:
             note = 36 + root + semis
             if note < 36:
                 note += 12
             p.put(base + off, 1, BASS, note, 0xC, style['bass_vol'])
+            # The row before the next note fades this one out: a note
+            # restarted on the first sample of a mixing buffer gets no
+            # smoothing from the mixer, and would jump from wherever the
+            # old note stood.
+            nxt = min([o for o in offs if o > off] + [16])
+            if nxt - off > 1:
+                p.put(base + nxt - 1, 1, 0, None, 0xA, BASS_RELEASE)
         # chords: the arpeggio effect runs on every row of the bar
         croot = 55 + (root - 7) % 12
         for r in range(16):
@@ -161,7 +202,8 @@ def fill_section(p, style, chords, melody):
                             p.put(rr, 0, 0, None, 0xA, style['lead_decay'])
                     continue
                 if tok == '.':
-                    p.put(r, 0, 0, None, 0xC, 0)
+                    # a quick fade rather than a cut to nothing
+                    p.put(r, 0, 0, None, 0xA, 0xF)
                     continue
                 p.put(r, 0, lead, midi(tok), 0xC, style['lead_vol'])
                 if style['lead_decay']:
@@ -197,7 +239,10 @@ def module(title, bpm, sections, orders, loop_to=None, samples=None):
             # bass's own volume is its sample default
             vol = {CHORD: 22, BELL: 48, BASS: 44}.get(n, 64)
             head += name.encode('ascii').ljust(22, b'\0')
-            head += struct.pack('>HBBHH', words, 0, vol, 0 if loop else 0, words if loop else 1)
+            if loop is None:
+                head += struct.pack('>HBBHH', words, 0, vol, 0, 1)
+            else:
+                head += struct.pack('>HBBHH', words, 0, vol, loop // 2, words - loop // 2)
         else:
             head += b'\0' * 22 + struct.pack('>HBBHH', 0, 0, 0, 0, 1)
     head += bytes([len(orders), 127])

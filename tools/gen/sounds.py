@@ -1,5 +1,6 @@
 """Sound effects, synthesised: 22050 Hz, 16-bit, mono WAV. Also the sound
 list that names them."""
+import collections
 import io
 import math
 import struct
@@ -24,9 +25,23 @@ def midi_hz(m):
     return 440.0 * 2 ** ((m - 69) / 12.0)
 
 
+def polyblep(p, dt):
+    """The correction that takes the alias-making corner off a waveform
+    that jumps at phase 0 (p: phase in [0, 1), dt: phase step)."""
+    if p < dt:
+        p /= dt
+        return p + p - p * p - 1.0
+    if p > 1.0 - dt:
+        p = (p - 1.0) / dt
+        return p * p + p + p + 1.0
+    return 0.0
+
+
 def tone(buf, start, dur, f0, f1=None, vol=0.5, shape='square', attack=0.004, decay=None,
-         duty=0.5, vib=0.0):
-    """Adds a tone to buf (a list of floats) from `start` seconds."""
+         duty=0.5, vib=0.0, release=0.006):
+    """Adds a tone to buf (a list of floats) from `start` seconds. Every
+    shape swings evenly about zero: a pulse narrower than half its period
+    would otherwise carry an offset of (2 * duty - 1) * vol."""
     f1 = f0 if f1 is None else f1
     n = int(dur * RATE)
     i0 = int(start * RATE)
@@ -39,12 +54,18 @@ def tone(buf, start, dur, f0, f1=None, vol=0.5, shape='square', attack=0.004, de
         f = f0 * (f1 / f0) ** (i / max(1, n - 1))
         if vib:
             f *= 1 + vib * math.sin(TAU * 6 * t)
-        ph += f / RATE
+        dt = f / RATE
+        ph += dt
         p = ph % 1.0
         if shape == 'square':
-            v = 1.0 if p < duty else -1.0
+            # band-limited edges, so high pips do not fold back as hiss
+            v = (1.0 if p < duty else -1.0) + polyblep(p, dt) - polyblep((p - duty) % 1.0, dt)
+            v -= 2 * duty - 1
         elif shape == 'tri':
             v = 4 * p - 1 if p < 0.5 else 3 - 4 * p
+        elif shape == 'soft':
+            # a round tone with a little body: fundamental, octave, twelfth
+            v = (math.sin(TAU * p) + 0.3 * math.sin(2 * TAU * p) + 0.12 * math.sin(3 * TAU * p)) / 1.25
         else:
             v = math.sin(TAU * p)
         env = min(1.0, t / attack) if attack else 1.0
@@ -52,8 +73,8 @@ def tone(buf, start, dur, f0, f1=None, vol=0.5, shape='square', attack=0.004, de
             env *= math.exp(-t / decay)
         # a short release so nothing clicks
         tail = (n - i) / RATE
-        if tail < 0.006:
-            env *= tail / 0.006
+        if tail < release:
+            env *= tail / release
         buf[i0 + i] += v * vol * env
 
 
@@ -67,19 +88,129 @@ def noise(buf, start, dur, vol=0.4, decay=0.05, rng=None, lowpass=0.5):
     for i in range(n):
         t = i / RATE
         y += lowpass * (rng.next() - y)
-        buf[i0 + i] += y * vol * math.exp(-t / decay)
+        # a 2 ms swell, so the burst does not start on a jump
+        buf[i0 + i] += y * vol * math.exp(-t / decay) * min(1.0, t / 0.002)
+
+
+# Effects share the mixer with the music and with each other. Each is
+# brought to one loudness (K-weighted, as both speakers hear it, over the
+# time it sounds) and its peaks held under EFFECT_PEAK by a short limiter,
+# so four of them at their peaks over the loudest music stay below -1 dBFS.
+# The warning comes back every few seconds in play and sits a little above
+# the play music; the others a little below it.
+EFFECT_PEAK = 0.155
+EFFECT_LOUDNESS = -23.5
+WARNING_LOUDNESS = -21.7
+LIMIT_HOLD = int(0.004 * RATE)  # the limiter's gain moves over 2 * 4 ms
+
+
+def dc_blocked(buf):
+    """A gentle high-pass (about 18 Hz) with the tail it rings out in:
+    whatever offset the envelopes leave is taken out without a step."""
+    r = 1.0 - TAU * 18.0 / RATE
+    out = []
+    x1 = y = 0.0
+    for x in buf + [0.0] * int(0.05 * RATE):
+        y = x - x1 + r * y
+        x1 = x
+        out.append(y)
+    return out
+
+
+def biquad(buf, b, a):
+    b0, b1, b2 = (v / a[0] for v in b)
+    a1, a2 = a[1] / a[0], a[2] / a[0]
+    out = []
+    x1 = x2 = y1 = y2 = 0.0
+    for x in buf:
+        y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, x, y1, y
+        out.append(y)
+    return out
+
+
+def loudness(buf):
+    """K-weighted loudness of a mono effect played on both speakers, over
+    the span from its first to its last sample above -60 dB of its peak
+    (the data tests measure the mixer's output the same way)."""
+    floor = max(abs(v) for v in buf) / 1000  # -60 dB below its peak
+    live = [i for i, v in enumerate(buf) if abs(v) > floor]
+    buf = buf[live[0]:live[-1] + 1]
+    # high shelf, +4 dB above about 1.7 kHz
+    g, q, fc = 3.99984385397, 0.7071752369554193, 1681.9744509555319
+    big_a = 10 ** (g / 40)
+    w = TAU * fc / RATE
+    c = math.cos(w)
+    s2 = 2 * math.sqrt(big_a) * math.sin(w) / (2 * q)
+    buf = biquad(buf,
+                 [big_a * ((big_a + 1) + (big_a - 1) * c + s2),
+                  -2 * big_a * ((big_a - 1) + (big_a + 1) * c),
+                  big_a * ((big_a + 1) + (big_a - 1) * c - s2)],
+                 [(big_a + 1) - (big_a - 1) * c + s2,
+                  2 * ((big_a - 1) - (big_a + 1) * c),
+                  (big_a + 1) - (big_a - 1) * c - s2])
+    # high-pass at about 38 Hz
+    q, fc = 0.5003270373253953, 38.13547087613982
+    w = TAU * fc / RATE
+    c = math.cos(w)
+    al = math.sin(w) / (2 * q)
+    buf = biquad(buf, [(1 + c) / 2, -(1 + c), (1 + c) / 2], [1 + al, -2 * c, 1 - al])
+    ms = sum(v * v for v in buf) / len(buf)
+    return -0.691 + 10 * math.log10(2 * ms)
+
+
+def limited(buf, peak):
+    """buf with its peaks brought down to `peak`: the gain each sample
+    needs, its minimum over +-LIMIT_HOLD, then averaged over the same
+    window, so it stays under what every sample needs and moves smoothly."""
+    need = [min(1.0, peak / abs(v)) if v else 1.0 for v in buf]
+    n = len(need)
+    # sliding minimum (a queue of indices whose values rise)
+    held = [1.0] * n
+    q = collections.deque()
+    for i in range(n + LIMIT_HOLD):
+        if i < n:
+            while q and need[q[-1]] >= need[i]:
+                q.pop()
+            q.append(i)
+        j = i - LIMIT_HOLD
+        if j >= 0:
+            while q[0] < j - LIMIT_HOLD:
+                q.popleft()
+            held[j] = need[q[0]]
+    # past either end the window repeats the end's value, which is still
+    # no more than any sample within reach of that end needs
+    def at(k):
+        return held[min(max(k, 0), n - 1)]
+
+    width = 2 * LIMIT_HOLD + 1
+    run = sum(at(k) for k in range(-LIMIT_HOLD - 1, LIMIT_HOLD))
+    out = []
+    for i in range(n):
+        run += at(i + LIMIT_HOLD) - at(i - LIMIT_HOLD - 1)
+        out.append(buf[i] * min(1.0, run / width))
+    return out
+
+
+def levelled(buf, target):
+    buf = dc_blocked(buf)
+    for _ in range(4):
+        # limiting takes a little loudness away: aim again
+        gain = 10 ** ((target - loudness(buf)) / 20)
+        buf = limited([v * gain for v in buf], EFFECT_PEAK)
+    return buf
 
 
 def wav_bytes(buf):
-    peak = max(1e-9, max(abs(v) for v in buf))
-    # effects peak near 60 % of full scale, a little above the music
-    gain = min(1.0, 0.6 / peak)
+    pcm = [int(round(v * 32767)) for v in buf]
+    while pcm and pcm[-1] == 0:
+        pcm.pop()  # the high-pass's tail, once it has rung down to nothing
     out = io.BytesIO()
     w = wave.open(out, 'wb')
     w.setnchannels(1)
     w.setsampwidth(2)
     w.setframerate(RATE)
-    w.writeframes(b''.join(struct.pack('<h', int(round(v * gain * 32767))) for v in buf))
+    w.writeframes(b''.join(struct.pack('<h', v) for v in pcm))
     w.close()
     return out.getvalue()
 
@@ -141,13 +272,15 @@ def se_game_over():
 
 
 def se_warning():
-    # two quick low beeps: a row is about to rise
+    # two quick round beeps: a row is about to rise. Soft-edged and only a
+    # little above the music, since it comes back every few seconds.
     b = []
-    tone(b, 0.0, 0.07, midi_hz(57), vol=0.35, shape='square', duty=0.5)
-    tone(b, 0.11, 0.07, midi_hz(57), vol=0.35, shape='square', duty=0.5)
+    for start in (0.0, 0.12):
+        tone(b, start, 0.09, midi_hz(69), vol=0.5, shape='soft', attack=0.012, release=0.025)
     return b
 
 
+WARNING = 8
 EFFECTS = {
     1: ('logo landing', se_logo_landing),
     2: ('start, level up', se_start),
@@ -160,7 +293,8 @@ EFFECTS = {
 
 
 def make_effects():
-    return {n: wav_bytes(f()) for n, (_, f) in EFFECTS.items()}
+    return {n: wav_bytes(levelled(f(), WARNING_LOUDNESS if n == WARNING else EFFECT_LOUDNESS))
+            for n, (_, f) in EFFECTS.items()}
 
 
 def sound_list(track_names):
