@@ -109,8 +109,25 @@ void InputFree()
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser shows a gamepad to the page only once a button of it is pressed
+// there, long after start, so a side with none looks again at every poll.
+static void OpenLateJoysticks()
+{
+    for (int i = 0; i < SideMax; i++) {
+        if (!JoyPtr[i] && (JoyPtr[i] = SDL_JoystickOpen(i)) != nullptr) {
+            JoyStickAxes[i] = SDL_JoystickNumAxes(JoyPtr[i]);
+            JoyStickButtons[i] = SDL_JoystickNumButtons(JoyPtr[i]);
+        }
+    }
+}
+#endif
+
 void InputPoll()
 {
+#ifdef __EMSCRIPTEN__
+    OpenLateJoysticks();
+#endif
     // A quit request lives for exactly one poll.
     AppExit = 0;
     for (int i = 0; i < SideMax; i++) {
