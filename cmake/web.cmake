@@ -66,9 +66,8 @@ function(brushwag_web_page target dir)
     add_dependencies(${target} web_stage)
     # Relinked when the data changes, since the data file comes with the link.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_STAGED})
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html
-                ${CMAKE_CURRENT_BINARY_DIR}/${dir}/index.html VERBATIM)
+    # A change to the page reconfigures, and so copies it again.
+    configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/${dir}/index.html COPYONLY)
 endfunction()
 
 brushwag_web_page(brushwag_web page)

@@ -176,7 +176,7 @@ def the_page(d, base, out, figures):
     figures.append("first drawn frame: %.0f ms after navigation" % (first or -1))
     check(wait_for(d, COLOURS.replace("return s.size;", "return s.size > 1000;"), what="the title") is not None,
           "the title appears (over 1000 colours on the canvas)")
-    time.sleep(0.5)
+    time.sleep(2.5)  # the logo lands and the menu shows
     d.save_screenshot(os.path.join(out, "title.png"))
     # A lone modifier first: sound must still start with the next key.
     ActionChains(d).key_down(Keys.SHIFT).pause(0.1).key_up(Keys.SHIFT).perform()
