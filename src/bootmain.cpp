@@ -56,6 +56,12 @@ void WebFrame(void *arg)
 #ifdef BRUSHWAG_WEB_TEST
 // The test build can be driven tick by tick from the page instead.
 bool WebTestStepping(int argc, char **argv);
+
+// Ticks run by the browser's loop, for the test of its pace.
+extern "C" EMSCRIPTEN_KEEPALIVE int brushwag_test_ticks()
+{
+    return WebLoop.FrameCounter;
+}
 #endif
 #endif
 

@@ -209,6 +209,13 @@ def keys_play(d, base, out):
     d.get(base + "/test-page/index.html")
     wait_for(d, "return window.Module && Module.calledRun && Module._brushwag_test_state"
                 " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN, what="the title's menu")
+    # The browser's loop keeps the game's pace: a tick per 16 ms, less what
+    # drawing on time costs, never the double of it.
+    t0, n0 = time.time(), d.execute_script("return Module._brushwag_test_ticks()")
+    time.sleep(2.0)
+    t1, n1 = time.time(), d.execute_script("return Module._brushwag_test_ticks()")
+    rate = (n1 - n0) / (t1 - t0)
+    check(45 <= rate <= 66, "the game runs at %.1f ticks a second (62.5 at most)" % rate)
     press(d, Keys.RETURN)
     s = wait_for(d, ("var s = (function(){%s})(); return s[0] == %d && s[1] == %d && s;"
                      % (STATE, PUZZLE_MAIN, TRIAL_GAME)), timeout=30, what="the game")
