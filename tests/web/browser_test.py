@@ -257,7 +257,7 @@ def keys_play(d, base, out):
 
 def gamepad_play(d, base):
     """A gamepad that turns up after start: a button starts the game, the
-    stick moves the cursor."""
+    stick and the d-pad move the cursor."""
     d.get(base + "/test-page/index.html?pad")
     wait_for(d, "return window.Module && Module.calledRun && Module._brushwag_test_state"
                 " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN, what="the title's menu")
@@ -272,12 +272,16 @@ def gamepad_play(d, base):
                      % (STATE, PUZZLE_MAIN, TRIAL_GAME)), timeout=30, what="the game")
     if not check(bool(s), "gamepad button 0 on the title starts a game"):
         return
-    d.execute_script("padSet('axis', 0, -1)")
-    time.sleep(0.2)
-    d.execute_script("padSet('axis', 0, 0)")
-    time.sleep(0.2)
-    after = d.execute_script(STATE)
-    check(after[2] == s[2] - 1, "the gamepad's stick moves the cursor (%d to %d)" % (s[2], after[2]))
+    # The stick, and the d-pad of the browser's standard layout (buttons 12-15).
+    for kind, index, value, what, dx in (("axis", 0, -1, "the stick pushed left", -1),
+                                         ("button", 15, 1, "d-pad right", 1), ("button", 14, 1, "d-pad left", -1)):
+        before = d.execute_script(STATE)
+        d.execute_script("padSet('%s', %d, %d)" % (kind, index, value))
+        time.sleep(0.2)
+        d.execute_script("padSet('%s', %d, 0)" % (kind, index))
+        time.sleep(0.2)
+        after = d.execute_script(STATE)
+        check(after[2] == before[2] + dx, "%s moves the cursor (%d to %d)" % (what, before[2], after[2]))
 
 
 def write_ppm(path, rgb):
