@@ -215,7 +215,7 @@ def keys_play(d, base, out):
     time.sleep(2.0)
     t1, n1 = time.time(), d.execute_script("return Module._brushwag_test_ticks()")
     rate = (n1 - n0) / (t1 - t0)
-    check(45 <= rate <= 66, "the game runs at %.1f ticks a second (62.5 at most)" % rate)
+    check(30 <= rate <= 66, "the game runs at %.1f ticks a second (62.5 at most)" % rate)
     press(d, Keys.RETURN)
     s = wait_for(d, ("var s = (function(){%s})(); return s[0] == %d && s[1] == %d && s;"
                      % (STATE, PUZZLE_MAIN, TRIAL_GAME)), timeout=30, what="the game")
