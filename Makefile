@@ -5,7 +5,7 @@ TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan test-asan data screenshots web test-web clean
+.PHONY: all build run test asan test-asan data screenshots clean
 
 all: build
 
@@ -34,13 +34,17 @@ screenshots: build
 	sh tools/screenshots.sh $(BUILD)
 
 # The browser build: build-web/page/ is the page to serve (see README).
+.PHONY: web test-web clean-web
 WEB_BUILD ?= build-web
 web:
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
-test-web: web build
-	sh ci/web.sh $(WEB_BUILD) $(BUILD)
+test-web:
+	JOBS=$(JOBS) sh ci/web.sh $(WEB_BUILD) $(BUILD)
+
+clean-web:
+	rm -rf $(WEB_BUILD)
 
 clean:
-	rm -rf build build-asan $(WEB_BUILD)
+	rm -rf build build-asan
