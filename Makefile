@@ -33,5 +33,18 @@ data:
 screenshots: build
 	sh tools/screenshots.sh $(BUILD)
 
+# The browser build: build-web/page/ is the page to serve (see README).
+.PHONY: web test-web clean-web
+WEB_BUILD ?= build-web
+web:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+test-web:
+	JOBS=$(JOBS) sh ci/web.sh $(WEB_BUILD) $(BUILD)
+
+clean-web:
+	rm -rf $(WEB_BUILD)
+
 clean:
 	rm -rf build build-asan

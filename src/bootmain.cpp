@@ -12,11 +12,60 @@
 #include "input.h"
 #include "sound.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 TGameScreen *scr;
 TGameMain *gamemain;
 const char *WindowName = "Brushwag - Mofuri no Puzzle";
 
-int main(int, char **)
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: it calls WebFrame once per display refresh, and
+// a wait may not block there. So the wait the frame loop asks for becomes the
+// time before which the next call does nothing, and the frame's time budget
+// starts when that call comes, as it does after SDL_Delay returns at home.
+namespace {
+
+FrameLoop WebLoop;
+Uint32 NextFrameDue;
+
+void WebDelay(Uint32 ms)
+{
+    NextFrameDue = SDL_GetTicks() + ms;
+}
+
+void WebFrame(void *arg)
+{
+    auto *loop = static_cast<FrameLoop *>(arg);
+    if (static_cast<Sint32>(SDL_GetTicks() - NextFrameDue) < 0) {
+        return;
+    }
+    loop->BeforeTiming = static_cast<int>(SDL_GetTicks());
+    FrameLoop_Frame(loop);
+    if (loop->endflag != 0) {
+        // Quitting ends the game's frames and sound; the page stays.
+        emscripten_cancel_main_loop();
+        SoundFree();
+        emscripten_run_script("if (Module.onGameEnd) Module.onGameEnd();");
+    }
+}
+
+} // namespace
+
+#ifdef BRUSHWAG_WEB_TEST
+// The test build can be driven tick by tick from the page instead.
+bool WebTestStepping(int argc, char **argv);
+
+// Ticks run by the browser's loop, for the test of its pace.
+extern "C" EMSCRIPTEN_KEEPALIVE int brushwag_test_ticks()
+{
+    return WebLoop.FrameCounter;
+}
+#endif
+#endif
+
+int main([[maybe_unused]] int argc, [[maybe_unused]] char **argv)
 {
 #if !(defined(EARLY_PROFILE) && EARLY_PROFILE)
     SettingsFromEnvironment();
@@ -31,13 +80,28 @@ int main(int, char **)
     scr = TGameScreen_Create(320, 240, 32);
     TGameScreen_SetWMName(scr, WindowName);
 
-    const FrameHooks hooks = {SDL_GetTicks, SDL_Delay, InputPoll, TGameMain_Poll, TGameScreen_RefreshScreen,
-                              InputExit};
+#ifdef __EMSCRIPTEN__
+    void (*const wait)(Uint32) = WebDelay;
+    FrameLoop &loop = WebLoop;
+#else
+    void (*const wait)(Uint32) = SDL_Delay;
     FrameLoop loop;
+#endif
+    const FrameHooks hooks = {SDL_GetTicks, wait, InputPoll, TGameMain_Poll, TGameScreen_RefreshScreen,
+                              InputExit};
     FrameLoop_Start(&loop, hooks, scr);
     std::srand(1);
     InputJoyKeySwap(0);
     gamemain = TGameMain_Create(scr);
+#ifdef __EMSCRIPTEN__
+    loop.game = gamemain;
+#ifdef BRUSHWAG_WEB_TEST
+    if (WebTestStepping(argc, argv)) {
+        return 0;
+    }
+#endif
+    emscripten_set_main_loop_arg(WebFrame, &loop, 0, 1);
+#else
     FrameLoop_Run(&loop, gamemain);
 
     TGameMain_Destroy(gamemain);
@@ -45,5 +109,6 @@ int main(int, char **)
     SoundFree();
     InputFree();
     SDL_Quit();
+#endif
     return 0;
 }

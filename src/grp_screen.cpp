@@ -9,6 +9,7 @@
 #include <new>
 
 #include "debug.h"
+#include "grp_keying.h"
 #include "grp_table_int.h"
 
 // Written as a raw pixel, not mapped: with the usual 32-bit layout it is a
@@ -117,9 +118,24 @@ void TGameScreen_RefreshScreen(TGameScreen *self)
     if (!self || !self->Screen) {
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the screen is the page's canvas itself, shown as it
+    // stands when the frame returns, so the clearing comes before the
+    // drawing; and its pixels are laid out another way, so the colour of
+    // the raw pixel is mapped. The first frame is drawn over black, as here.
+    static bool drawn = false;
+    if (drawn) {
+        SDL_FillRect(self->Screen, nullptr,
+                     SDL_MapRGB(self->Screen->format, (ClearPixel >> 16) & 0xFF, (ClearPixel >> 8) & 0xFF,
+                                ClearPixel & 0xFF));
+    }
+    drawn = true;
+    TGameScreen_DispScreen(self);
+#else
     TGameScreen_DispScreen(self);
     SDL_UpdateRect(self->Screen, 0, 0, static_cast<Uint32>(self->Width), static_cast<Uint32>(self->Height));
     SDL_FillRect(self->Screen, nullptr, ClearPixel);
+#endif
 }
 
 void Render(TGameScreen *self, TGameSprite *spr)
@@ -128,7 +144,7 @@ void Render(TGameScreen *self, TGameSprite *spr)
         return;
     }
     SDL_Surface *texture = spr->Texture;
-    const Uint8 org_alpha = texture->format->alpha;
+    const Uint8 org_alpha = TGameTexture_Alpha(texture);
     const bool differs = spr->alpha != org_alpha;
     SDL_Rect src;
     src.x = static_cast<Sint16>(spr->tx);
@@ -141,7 +157,7 @@ void Render(TGameScreen *self, TGameSprite *spr)
     dst.w = src.w;
     dst.h = src.h;
 
-    if (texture->flags & SDL_SRCCOLORKEY) {
+    if (TGameTexture_Keyed(texture)) {
         // The per-surface alpha the plain blit below would use.
         Uint8 alpha = 255;
         if (differs) {
@@ -344,7 +360,7 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
         std::free(pixels);
         return;
     }
-    if (after->pitch != pitch || SDL_LockSurface(texture) != 0) {
+    if (static_cast<std::size_t>(after->pitch) != pitch || SDL_LockSurface(texture) != 0) {
         SDL_FreeSurface(after);
         std::free(pixels);
         return;

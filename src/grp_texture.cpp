@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "debug.h"
+#include "grp_keying.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
     if (!self || !self->cache || !texture || !screen || !cut_src) {
         return nullptr;
     }
-    if (!(texture->flags & SDL_SRCCOLORKEY) || !CacheableFormat(texture, screen)) {
+    if (!TGameTexture_Keyed(texture) || !CacheableFormat(texture, screen)) {
         return nullptr;
     }
     const int num = FindSlot(self, texture);
@@ -268,14 +269,14 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
         if (translucent) {
             SDL_SetAlpha(cut, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
         }
-        SDL_SetColorKey(cut, SDL_SRCCOLORKEY | SDL_RLEACCEL, texture->format->colorkey);
+        SDL_SetColorKey(cut, SDL_SRCCOLORKEY | SDL_RLEACCEL, TGameTexture_Key(texture));
     }
     *cut_src = cp.src;
     // Game code may set another key on the sheet at any time; follow it.
-    if (cut->format->colorkey != texture->format->colorkey) {
-        SDL_SetColorKey(cut, SDL_SRCCOLORKEY | SDL_RLEACCEL, texture->format->colorkey);
+    if (TGameTexture_Key(texture) != TGameTexture_Key(cut)) {
+        SDL_SetColorKey(cut, SDL_SRCCOLORKEY | SDL_RLEACCEL, TGameTexture_Key(texture));
     }
-    if (translucent && cut->format->alpha != alpha) {
+    if (translucent && TGameTexture_Alpha(cut) != alpha) {
         // Between two values below 255 this keeps the encoding.
         SDL_SetAlpha(cut, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
     }

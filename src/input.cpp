@@ -53,8 +53,44 @@ const uint32_t PspButtonMap[] = {
 constexpr int PspButtons = sizeof(PspButtonMap) / sizeof(PspButtonMap[0]);
 constexpr int PcButtons = 8;
 
+#ifdef __EMSCRIPTEN__
+// A browser lays every gamepad out the same way: the first eight buttons as
+// the pc joystick's, then Back, Start, the two stick presses and the d-pad,
+// which comes as buttons too.
+const uint32_t WebButtonMap[] = {
+    PadButton0, PadButton1, PadButton2, PadButton3, PadButton4, PadButton5, PadButton6, PadButton7,
+    PadButton7, PadButton6, 0,          0,          PadUp,      PadDown,    PadLeft,    PadRight,
+};
+constexpr int WebButtons = sizeof(WebButtonMap) / sizeof(WebButtonMap[0]);
+
+void WebButton(const SDL_JoyButtonEvent *button, Uint8 state)
+{
+    if (button->which >= SideMax || button->button >= WebButtons || button->state != state) {
+        return;
+    }
+    if (state == SDL_PRESSED) {
+        JoyKey[button->which] |= WebButtonMap[button->button];
+    } else {
+        JoyKey[button->which] &= ~WebButtonMap[button->button];
+    }
+}
+
+void joy_read_button_down_web(SDL_JoyButtonEvent *button)
+{
+    WebButton(button, SDL_PRESSED);
+}
+
+void joy_read_button_up_web(SDL_JoyButtonEvent *button)
+{
+    WebButton(button, SDL_RELEASED);
+}
+#endif
+
 // The button map in force; a handheld build picks its own at configure time.
-#if defined(BUTTON_MAP_PSP) && BUTTON_MAP_PSP
+#if defined(__EMSCRIPTEN__)
+void (*const ButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_web;
+void (*const ButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_web;
+#elif defined(BUTTON_MAP_PSP) && BUTTON_MAP_PSP
 void (*const ButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_psp;
 void (*const ButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_psp;
 #elif defined(BUTTON_MAP_GP2X) && BUTTON_MAP_GP2X
@@ -109,8 +145,25 @@ void InputFree()
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser shows a gamepad to the page only once a button of it is pressed
+// there, long after start, so a side with none looks again at every poll.
+static void OpenLateJoysticks()
+{
+    for (int i = 0; i < SideMax; i++) {
+        if (!JoyPtr[i] && (JoyPtr[i] = SDL_JoystickOpen(i)) != nullptr) {
+            JoyStickAxes[i] = SDL_JoystickNumAxes(JoyPtr[i]);
+            JoyStickButtons[i] = SDL_JoystickNumButtons(JoyPtr[i]);
+        }
+    }
+}
+#endif
+
 void InputPoll()
 {
+#ifdef __EMSCRIPTEN__
+    OpenLateJoysticks();
+#endif
     // A quit request lives for exactly one poll.
     AppExit = 0;
     for (int i = 0; i < SideMax; i++) {

@@ -327,6 +327,55 @@ TEST_F(DataPictures, TitleAndConfigKeyOnlyTheirSprites)
     }
 }
 
+// Where SDL keeps no colour key (the browser build) every picture is drawn
+// by its own alpha instead, and the picture is the same only if alpha says
+// exactly what the key says: see-through where the key colour is, and fully
+// opaque everywhere else (a keyed picture here shows no half-transparency).
+TEST_F(DataPictures, AlphaMarksExactlyTheKeyColour)
+{
+    struct KeyedPicture {
+        const char *file;
+        Rgb key;
+    };
+    std::vector<KeyedPicture> pictures = {
+        {TitlePictureFile, TitleKey}, {ConfigPictureFile, TitleKey}, {PartsPictureFile, PartsKey}};
+    for (const char *f : CharaPictureFiles) {
+        pictures.push_back({f, CharaKey});
+    }
+    for (const KeyedPicture &p : pictures) {
+        SCOPED_TRACE(p.file);
+        SDL_Surface *raw = IMG_Load((DataDir + "/" + p.file).c_str());
+        ASSERT_NE(nullptr, raw);
+        SDL_Surface *rgba = SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0x00ff0000, 0x0000ff00,
+                                                 0x000000ff, 0xff000000);
+        ASSERT_NE(nullptr, rgba);
+        SDL_SetAlpha(raw, 0, 255); // copy the alpha channel, do not blend with it
+        ASSERT_EQ(0, SDL_BlitSurface(raw, nullptr, rgba, nullptr));
+        EXPECT_NE(0u, raw->format->Amask) << "no alpha channel";
+        int key_shown = 0;
+        int other_hidden = 0;
+        int half = 0;
+        for (int y = 0; y < rgba->h; y++) {
+            const auto *row = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(rgba->pixels) +
+                                                               static_cast<std::size_t>(y) * rgba->pitch);
+            for (int x = 0; x < rgba->w; x++) {
+                const Uint32 a = row[x] >> 24;
+                const bool key = static_cast<int>((row[x] >> 16) & 0xff) == p.key.r &&
+                                 static_cast<int>((row[x] >> 8) & 0xff) == p.key.g &&
+                                 static_cast<int>(row[x] & 0xff) == p.key.b;
+                key_shown += (key && a != 0) ? 1 : 0;
+                other_hidden += (!key && a == 0) ? 1 : 0;
+                half += (a != 0 && a != 255) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(0, key_shown) << "key-coloured pixels that are not fully transparent";
+        EXPECT_EQ(0, other_hidden) << "transparent pixels of another colour than the key";
+        EXPECT_EQ(0, half) << "half-transparent pixels";
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(raw);
+    }
+}
+
 // ------------------------------------------------------------ sounds
 
 constexpr int EffectsUsed[] = {1, 2, 3, 5, 6, 7, 8};

@@ -3,17 +3,20 @@
 # only those that are missing. Runs as root, or through sudo.
 #   sh tools/install-deps.sh          build and play
 #   sh tools/install-deps.sh --test   also what the test suite needs
+#   sh tools/install-deps.sh --web    also the browser build (make web) and its browser test
 set -eu
 
 BUILD_PACKAGES="make g++ cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev"
+WEB_PACKAGES="emscripten xmp sox libsox-fmt-base chromium chromium-driver python3-selenium"
 TEST_PACKAGES="libgtest-dev xvfb xauth xdotool x11-utils x11-apps imagemagick python3-cairo python3-pil appstream desktop-file-utils groff-base valgrind"
 
 want="$BUILD_PACKAGES"
 for arg in "$@"; do
     case "$arg" in
         --test) want="$want $TEST_PACKAGES" ;;
+        --web) want="$want $WEB_PACKAGES" ;;
         --extra=*) want="$want $(echo "${arg#--extra=}" | tr ',' ' ')" ;;
-        *) echo "usage: $0 [--test] [--extra=pkg,pkg]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--test] [--web] [--extra=pkg,pkg]" >&2; exit 2 ;;
     esac
 done
 
