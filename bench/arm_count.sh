@@ -329,7 +329,10 @@ function sift(a, i, n,   c, t) {
 }' > "$OUT/figures.txt" 2> "$OUT/budget.txt"
 cat "$OUT/figures.txt"
 echo
-echo "arm_count: $(($(now) - t_start)) s in all; ARM: Debian armhf (armv7-a, Thumb-2, VFPv3-D16), qemu-arm -cpu cortex-a15"
+cat <<EOF
+arm_count: how: per-unit figures are the difference of two runs (frames 5 and 25, display 40 and 140, zoom-rotate 10 and 60 sprites, audio 5 and 20 s mixed flat out by the disk driver, divided by the frames actually mixed); ticks: tick_bench $TICKS ticks with a mark at each, main thread only, phases as tick_bench prints them; rules: rules_frame_bench each $RULES, a pair of marks around each frame less the marks' own cost (x86-64: bench/callgrind_rules.sh); audio per 60 Hz frame is per audio second / 60; whole tick with audio = mean tick in play (no picture load) + bgm03.mod with 4 effects.
+arm_count: $(($(now) - t_start)) s in all; ARM: Debian armhf (armv7-a, Thumb-2, VFPv3-D16), qemu-arm -cpu cortex-a15
+EOF
 if [ "${ARM_BUDGET:-0}" = 1 ]; then
     read -r _ _ frame tick zoom < "$OUT/budget.txt"
     echo "arm_count: ARM budget: busy frame $frame (1000000), tick in play with audio $tick (1500000); zoom-rotate $zoom per pixel (25, not enforced)"
