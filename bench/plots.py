@@ -90,8 +90,8 @@ def frame(x86_src, arm_src, totals, out):
     panels = [(read_funcs(x86_src), "#1f5fbf", "x86-64")]
     if arm_src != "-":
         panels.append((read_funcs(arm_src), "#d2691e", "ARM armhf (in the qemu-system-arm guest)"))
-    ratios = [3] * len(panels) + [1]
-    fig, axes = plt.subplots(1, len(panels) + 1, figsize=(6 * len(panels) + 3, 5.5), dpi=100,
+    ratios = [3] * len(panels) + [1.4]
+    fig, axes = plt.subplots(1, len(panels) + 1, figsize=(6 * len(panels) + 4, 5.5), dpi=100,
                              gridspec_kw={"width_ratios": ratios})
     for ax, (rows, colour, machine) in zip(axes, panels):
         func_panel(ax, rows, colour, machine)
@@ -103,7 +103,7 @@ def frame(x86_src, arm_src, totals, out):
         bx.text(i, v, "%.3f M" % v, ha="center", va="bottom", fontsize=9)
     bx.axhline(1.0, color="#cc0000", ls="--", lw=1, label="ARM budget 1.0 M")
     bx.axhline(0.6, color="#555555", ls=":", lw=1, label="x86-64 goal 0.6 M")
-    bx.legend(loc="upper left", fontsize=8)
+    bx.legend(loc="upper left", fontsize=7)
     bx.set_ylabel("million instructions per frame")
     bx.set_title("whole frame", fontsize=10)
     bx.set_ylim(0, max(vals + [1.0]) * 1.35)

@@ -145,7 +145,9 @@ fi
 
 exec 1>&3 3>&-
 if [ -z "${REPORT_OUT:-}" ]; then
-    { sed "/^$MARK\$/q" "$README"; grep -qx "$MARK" "$README" || printf '\n%s\n' "$MARK"; echo; cat "$GEN"; } > "$TMP/readme"
+    { awk -v m="$MARK" '{ print } $0 == m { exit }' "$README"
+      grep -qxF "$MARK" "$README" || printf '\n%s\n' "$MARK"
+      echo; cat "$GEN"; } > "$TMP/readme"
     cp "$TMP/readme" "$README"
 fi
 echo "report.sh: $(($(date +%s) - t_report)) s"
