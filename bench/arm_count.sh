@@ -166,7 +166,8 @@ for m in arm x86; do
     [ $m = x86 ] && bin=$X86/bench
     video_cases "$bin" > "$OUT/run/$m-video/cases"
     audio_cases "$bin" > "$OUT/run/$m-audio/cases"
-    echo "tick $bin/tick_bench $TICKS" > "$OUT/run/$m-tick/cases"
+    printf 'tick %s/tick_bench %s\n!heap %s/tick_bench %s heap\n' "$bin" "$TICKS" "$bin" "$TICKS" \
+        > "$OUT/run/$m-tick/cases"
 done
 echo "rules $OUT/build/bench/rules_frame_bench each $RULES" > "$OUT/run/arm-rules/cases"
 
@@ -210,6 +211,8 @@ awk 'FILENAME ~ /x86-ticks/ { x[$1] = $2; next }
 # --- the table ---------------------------------------------------------------
 {
     cat "$OUT/run/x86-video.txt" | sed 's/^@@/X /'
+    grep '^@@OUT heap heap at' "$OUT/run/x86-tick.txt" | sed 's/^@@/X /'
+    grep '^@@OUT heap heap at' "$OUT/run/arm-tick.txt" | sed 's/^@@/A /'
     cat "$OUT/run/arm-video.txt" | sed 's/^@@/A /'
     cat "$OUT/run/x86-audio.txt" | sed 's/^@@/X /'
     cat "$OUT/run/arm-audio.txt" | sed 's/^@@/A /'
@@ -253,6 +256,7 @@ $2 == "OUT" && split($3, s, "@") == 2 && $4 ~ /^music=/ {
     fr[$1, s[1], s[2] + 0] = v["frames"]; rate[$1, s[1]] = v["rate"]
 }
 $2 == "OUT" && $3 == "zoomrot@10" && $4 == "square" { side = $6 }
+$2 == "OUT" && $3 == "heap" { held[$1] = $10; used[$1] = $14; dirty[$1] = $17; heapat = $7 }
 $1 == "XR" && $2 == "mean:" { xr_mean = $9 + 0 }
 $1 == "XR" && $2 == "in" { xr_med = $7 + 0; xr_p99 = $10 + 0; xr_max = $12 + 0 }
 $1 == "AR" { ar[++nar] = $2; ar_sum += $2 }
@@ -311,6 +315,14 @@ END {
     xw = xpm + xa; aw = apm + aa
     row("whole tick in play incl. audio (tick mean + music and 4 effects)", xw, aw, "1.5 M")
     row("99th-percentile tick in play incl. the same audio", pct(sx, nplay, 0.99) + xa, pct(sa, nplay, 0.99) + aa, "1.5 M")
+    sub(":", "", heapat)
+    if (heapat != "") {
+        printf "| heap at tick %s (1000th of play): held by malloc (mallinfo2 arena + hblkhd) | %s KiB | %s KiB | %.2f | |\n",
+            heapat, held["X"], held["A"], held["A"] / held["X"]
+        printf "| heap at tick %s: in use (uordblks + hblkhd) | %s KiB | %s KiB | %.2f | |\n",
+            heapat, used["X"], used["A"], used["A"] / used["X"]
+        printf "| Private_Dirty of the whole process then (smaps_rollup, native x86-64 run) | %s KiB | - | - | |\n", dirty["X"]
+    }
     printf "| whole game second, 60 ticks with audio | %s (%.1f %% of 200 M) | %s (%.1f %% of 200 M) | %.2f | |\n",
         fmt(60 * xw), 100 * 60 * xw / 2e8, fmt(60 * aw), 100 * 60 * aw / 2e8, aw / xw
     printf "budget %s %.0f %.0f %.0f\n", "arm", ab, aw, az > "/dev/stderr"

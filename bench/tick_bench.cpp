@@ -6,7 +6,9 @@
 // --collect-atstart=no (one dump per tick) or under qemu-arm with the
 // counting plugin (one mark per tick); bench/arm_count.sh does both.
 //
-//   tick_bench [ticks]     at least this many ticks (default 3000)
+//   tick_bench [ticks] [heap]   at least this many ticks (default 3000);
+//                               "heap": sample the heap at the 1000th tick
+//                               of play (it costs that tick a file read)
 //
 // Prints one line per tick after the run: "tick N PHASE LEVEL", PHASE one of
 // title, config, ready, play, gameover, other; the marks come at the start
@@ -14,6 +16,9 @@
 #include "bench_mark.h"
 #include "story.h"
 
+#include <malloc.h>
+
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,6 +28,32 @@ struct TickNote {
     signed char level;
 };
 std::vector<TickNote> Notes;
+
+constexpr int HeapTick = 1000; // ticks of play before the heap is sampled
+bool WantHeap;
+int PlayTicks;
+struct mallinfo2 HeapInfo;
+long HeapDirtyKiB = -1;
+int HeapAt;
+
+// Private_Dirty of the whole process, KiB: what it holds that no other
+// process shares and that cannot be dropped.
+long PrivateDirtyKiB()
+{
+    FILE *f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!f) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "Private_Dirty:", 14) == 0) {
+            kib = std::strtol(line + 14, nullptr, 10);
+        }
+    }
+    std::fclose(f);
+    return kib;
+}
 
 uint32_t MarkedScript(int tick, bool *quit)
 {
@@ -61,6 +92,11 @@ void NotedAfter(int tick)
     if (static_cast<int>(Notes.size()) < tick) {
         Notes.resize(static_cast<size_t>(tick), TickNote{'o', 0});
     }
+    if (WantHeap && Phase() == 'p' && ++PlayTicks == HeapTick) {
+        HeapInfo = mallinfo2();
+        HeapDirtyKiB = PrivateDirtyKiB();
+        HeapAt = tick;
+    }
     Notes[static_cast<size_t>(tick - 1)] =
         TickNote{Phase(), static_cast<signed char>(base ? base->Level : 0)};
 }
@@ -90,12 +126,20 @@ int main(int argc, char **argv)
     if (argc > 1) {
         story::MinTicks = std::atoi(argv[1]);
     }
+    WantHeap = argc > 2 && std::strcmp(argv[2], "heap") == 0;
     Notes.reserve(static_cast<size_t>(story::MinTicks) + 8192);
     SimBot_Init(&story::Bot, 7);
     story::Bot.Randomness = 10;
     const int rc = harness::Run(MarkedScript, NotedAfter);
     for (size_t i = 0; i < Notes.size(); i++) {
         std::printf("tick %d %s %d\n", static_cast<int>(i + 1), PhaseName(Notes[i].phase), Notes[i].level);
+    }
+    if (HeapAt > 0) {
+        // Under qemu-user the process is the emulator, so only the
+        // allocator's own figures are the game's there.
+        std::printf("heap at tick %d: malloc held %zu KiB, in use %zu KiB; Private_Dirty %ld KiB\n", HeapAt,
+                    (HeapInfo.arena + HeapInfo.hblkhd) / 1024, (HeapInfo.uordblks + HeapInfo.hblkhd) / 1024,
+                    HeapDirtyKiB);
     }
     std::printf("tick_bench: ticks=%d frames=%d level=%d gameover=%d rc=%d\n", harness::g_tick,
                 harness::g_frames, story::MaxLevel, story::SawGameover, rc);
