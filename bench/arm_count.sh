@@ -269,15 +269,15 @@ $1 == "T" {
     if (ph == "title") { nt++; xts += $5; ats += $6 }
 }
 END {
-    print "| figure | x86-64 (callgrind) | ARM (qemu-arm + plugin) | ARM / x86-64 | ARM budget |"
+    print "| figure | x86-64 (callgrind) | ARM (qemu-arm + plugin) | ARM / x86-64 | goal x86-64 / ARM |"
     print "|---|---:|---:|---:|---:|"
     xb = per("X", "frame"); ab = per("A", "frame")
-    row("busy frame, 370 sprites (Ir per frame)", xb, ab, "1.0 M")
+    row("busy frame, 370 sprites (Ir per frame)", xb, ab, "0.6 M / 1.0 M")
     row("frame with every slot off", per("X", "off"), per("A", "off"), "")
     row("drawn tick of play: display update + RefreshScreen", per("X", "disp"), per("A", "disp"), "")
     if (side > 0) {
         xz = per("X", "zoomrot") / (side * side); az = per("A", "zoomrot") / (side * side)
-        row("zoom-rotate 64x64 x1.5 at 30 degrees, per pixel of the " side "x" side " square", xz, az, "25")
+        row("zoom-rotate 64x64 x1.5 at 30 degrees, per pixel of the " side "x" side " square", xz, az, "15 / 25")
     }
     # rules: ARM pairs in order; the x86-64 side of percentiles is callgrind_rules.sh over its own
     # shorter each-run, so the ARM side takes the same first frames
@@ -313,15 +313,15 @@ END {
     row("play music as OGG bgm03.ogg + 4 effects, per frame", audio("X", "bgm03.ogg+fx4") / 60,
         audio("A", "bgm03.ogg+fx4") / 60, "")
     xw = xpm + xa; aw = apm + aa
-    row("whole tick in play incl. audio (tick mean + music and 4 effects)", xw, aw, "1.5 M")
-    row("99th-percentile tick in play incl. the same audio", pct(sx, nplay, 0.99) + xa, pct(sa, nplay, 0.99) + aa, "1.5 M")
+    row("whole tick in play incl. audio (tick mean + music and 4 effects)", xw, aw, "- / 1.5 M")
+    row("99th-percentile tick in play incl. the same audio", pct(sx, nplay, 0.99) + xa, pct(sa, nplay, 0.99) + aa, "- / 1.5 M")
     sub(":", "", heapat)
     if (heapat != "") {
         printf "| heap at tick %s (1000th of play): held by malloc (mallinfo2 arena + hblkhd) | %s KiB | %s KiB | %.2f | |\n",
             heapat, held["X"], held["A"], held["A"] / held["X"]
         printf "| heap at tick %s: in use (uordblks + hblkhd) | %s KiB | %s KiB | %.2f | |\n",
             heapat, used["X"], used["A"], used["A"] / used["X"]
-        printf "| Private_Dirty of the whole process then (smaps_rollup, native x86-64 run) | %s KiB | - | - | |\n", dirty["X"]
+        printf "| Private_Dirty of the whole process then (smaps_rollup, native x86-64 run) | %s KiB | - | - | 4 MB / - |\n", dirty["X"]
     }
     printf "| whole game second, 60 ticks with audio | %s (%.1f %% of 200 M) | %s (%.1f %% of 200 M) | %.2f | |\n",
         fmt(60 * xw), 100 * 60 * xw / 2e8, fmt(60 * aw), 100 * 60 * aw / 2e8, aw / xw
