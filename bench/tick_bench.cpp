@@ -14,6 +14,7 @@
 // title, config, ready, play, gameover, other; the marks come at the start
 // of each tick, so the count between marks N and N+1 is tick N.
 #include "bench_mark.h"
+#include "proc_kib.h"
 #include "story.h"
 
 #include <malloc.h>
@@ -35,25 +36,6 @@ int PlayTicks;
 struct mallinfo2 HeapInfo;
 long HeapDirtyKiB = -1;
 int HeapAt;
-
-// Private_Dirty of the whole process, KiB: what it holds that no other
-// process shares and that cannot be dropped.
-long PrivateDirtyKiB()
-{
-    FILE *f = std::fopen("/proc/self/smaps_rollup", "r");
-    if (!f) {
-        return -1;
-    }
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "Private_Dirty:", 14) == 0) {
-            kib = std::strtol(line + 14, nullptr, 10);
-        }
-    }
-    std::fclose(f);
-    return kib;
-}
 
 uint32_t MarkedScript(int tick, bool *quit)
 {
@@ -94,7 +76,8 @@ void NotedAfter(int tick)
     }
     if (WantHeap && Phase() == 'p' && ++PlayTicks == HeapTick) {
         HeapInfo = mallinfo2();
-        HeapDirtyKiB = PrivateDirtyKiB();
+        // what the process holds that no other shares and that cannot be dropped
+        HeapDirtyKiB = bench::ProcFieldKiB("/proc/self/smaps_rollup", "Private_Dirty:");
         HeapAt = tick;
     }
     Notes[static_cast<size_t>(tick - 1)] =
