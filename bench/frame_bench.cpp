@@ -13,6 +13,7 @@
 #include <string>
 
 #include "grp_screen.h"
+#include "proc_kib.h"
 
 static void Box(SDL_Surface *s, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b)
 {
@@ -74,23 +75,6 @@ static void MakeCharacter(const char *name)
     SDL_FreeSurface(s);
 }
 
-static long ResidentKiB()
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f) {
-        return -1;
-    }
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0) {
-            kib = std::strtol(line + 6, nullptr, 10);
-        }
-    }
-    std::fclose(f);
-    return kib;
-}
-
 static void Set(TGameSprite *s, SDL_Surface *t, int x, int y, int w, int h, int tx, int ty, int alpha)
 {
     s->Texture = t;
@@ -131,7 +115,7 @@ int main(int argc, char **argv)
     }
     SDL_SetColorKey(parts, SDL_SRCCOLORKEY, SDL_MapRGB(parts->format, 0, 0, 0));
     SDL_SetColorKey(ch, SDL_SRCCOLORKEY, SDL_MapRGB(ch->format, 102, 102, 102));
-    std::printf("resident after start-up: %ld KiB\n", ResidentKiB());
+    std::printf("resident after start-up: %ld KiB\n", bench::ProcFieldKiB("/proc/self/status", "VmRSS:"));
 
     int slot = 1;
     auto next = [&]() { return TGameScreen_GetSprite(scr, slot++); };

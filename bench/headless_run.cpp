@@ -7,164 +7,25 @@
 //
 // Prints what it reached; exits 0 when the story was played to its end and
 // the program quit on Escape, 3 when a step of it was never reached.
-#include "harness.h"
-
-#include <cstring>
-
-// The bot plays with the real input path; its source is shared with the
-// simulator rather than copied.
-#include "../tools/sim_bot.cpp"
-
-namespace {
-
-constexpr int LevelGoal = 26;  // the last character picture is loaded here
-constexpr int LevelEvery = 12; // ticks between credited level raises
-constexpr int HardCap = 30000; // ticks: give up, something is stuck
-
-int MinTicks = 3000;
-bool SawConfig, SawGame, SawGameover, BackAtTitle, Quitting, CapHit;
-bool Toggled, ConfigDone, HardChosen;
-int MaxLevel;
-int ScoreSeen;
-SimBot Bot;
-
-bool Fresh(uint32_t bit)
-{
-    return (harness::g_held & bit) == 0;
-}
-
-// Presses bit in this tick if it was up in the last one.
-uint32_t Pulse(uint32_t bit, bool *sent = nullptr)
-{
-    if (Fresh(bit)) {
-        if (sent) {
-            *sent = true;
-        }
-        return bit;
-    }
-    return 0;
-}
-
-uint32_t Title(int tick, bool *quit)
-{
-    switch (gamemain->step) {
-    case TitleIn:
-        // Let the logo fall far enough for its first effect, then skip.
-        return gamemain->titletimer > 32 ? Pulse(PadButton0) : 0;
-    case TitleMain:
-        if (BackAtTitle) {
-            if (tick >= MinTicks) {
-                Quitting = true;
-                *quit = true;
-            }
-            return 0;
-        }
-        if (!ConfigDone) {
-            return Pulse(PadButton7);
-        }
-        if (!HardChosen) {
-            return Pulse(PadLeft, &HardChosen);
-        }
-        return Pulse(PadButton0);
-    case ConfigMain:
-        SawConfig = true;
-        if (gamemain->control_anime != 0) {
-            return 0;
-        }
-        if (!Toggled) {
-            return Pulse(PadButton7, &Toggled);
-        }
-        return Pulse(PadButton6, &ConfigDone);
-    default:
-        return 0;
-    }
-}
-
-uint32_t Play(TPuzzleTrial *trial)
-{
-    TPuzzleBase *base = trial->super ? trial->super->super : nullptr;
-    switch (trial->step) {
-    case TGame: {
-        SawGame = true;
-        if (!base || base->Level >= LevelGoal) {
-            return 0; // stand still and let the stack rise to the top
-        }
-        int held = 0;
-        int pressed = 0;
-        SimBot_Decide(&Bot, base, &held, &pressed);
-        // A press must follow a release to count as new.
-        const uint32_t press = static_cast<uint32_t>(pressed) & ~harness::g_held;
-        return static_cast<uint32_t>(held) | press;
-    }
-    case TGameover:
-        SawGameover = true;
-        return trial->readytimer > 165 ? Pulse(PadButton0) : 0;
-    default:
-        return 0;
-    }
-}
-
-uint32_t Script(int tick, bool *quit)
-{
-    if (!gamemain) {
-        *quit = tick > MinTicks;
-        return 0;
-    }
-    if (tick > HardCap && !Quitting) {
-        CapHit = true;
-        Quitting = true;
-        *quit = true;
-        return 0;
-    }
-    if (gamemain->step == PuzzleMain && gamemain->puzzle) {
-        return Play(gamemain->puzzle);
-    }
-    if (SawGameover && gamemain->step <= TitleMain) {
-        BackAtTitle = true;
-    }
-    return Title(tick, quit);
-}
-
-// Credits the erased blocks of the next level now and then, so that one game
-// walks through every character picture; the rules still make each raise.
-void After(int tick)
-{
-    TPuzzleBase *base = harness::Base();
-    TPuzzleTrial *trial = harness::Trial();
-    if (!base || !trial || trial->step != TGame) {
-        return;
-    }
-    if (base->Level > MaxLevel) {
-        MaxLevel = base->Level;
-    }
-    if (base->Score > ScoreSeen) {
-        ScoreSeen = base->Score;
-    }
-    if (tick % LevelEvery == 0 && base->Level < LevelGoal && base->Level >= 1 && base->Level < LevelMax) {
-        const int need = LevelBlock[base->Level] + 1;
-        if (base->EraseBlock < need) {
-            base->EraseBlock = need;
-        }
-    }
-}
-
-} // namespace
+#include "story.h"
 
 int main(int argc, char **argv)
 {
     if (argc > 1) {
-        MinTicks = std::atoi(argv[1]);
+        story::MinTicks = std::atoi(argv[1]);
     }
-    SimBot_Init(&Bot, 7);
-    Bot.Randomness = 10;
-    const int rc = harness::Run(Script, After);
-    const bool story = SawConfig && SawGame && MaxLevel >= LevelGoal && SawGameover && BackAtTitle;
+    SimBot_Init(&story::Bot, 7);
+    story::Bot.Randomness = 10;
+    const int rc = harness::Run(story::Script, story::After);
+    const bool played = story::SawConfig && story::SawGame && story::MaxLevel >= story::LevelGoal &&
+                        story::SawGameover && story::BackAtTitle;
     std::printf("headless_run: ticks=%d frames=%d config=%d game=%d level=%d score=%d gameover=%d "
                 "title_again=%d escape=%d rc=%d\n",
-                harness::g_tick, harness::g_frames, SawConfig, SawGame, MaxLevel, ScoreSeen, SawGameover,
-                BackAtTitle, Quitting && !CapHit, rc);
+                harness::g_tick, harness::g_frames, story::SawConfig, story::SawGame, story::MaxLevel,
+                story::ScoreSeen, story::SawGameover, story::BackAtTitle, story::Quitting && !story::CapHit,
+                rc);
     if (rc != 0) {
         return rc;
     }
-    return story && !CapHit ? 0 : 3;
+    return played && !story::CapHit ? 0 : 3;
 }

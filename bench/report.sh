@@ -1,16 +1,73 @@
 #!/bin/sh
-# Regenerates the performance table of bench/README.md: runs the benchmark
-# scripts of each area (callgrind), the whole-program figures (start-up,
-# memory, CPU under Xvfb) and the ARM sizes, and prints Markdown.
-#   sh bench/report.sh [BUILD]  > table.md   (BUILD: a Release build, default build-rel)
+# Regenerates bench/README.md below its introduction, and the pictures
+# bench/ticks.png and bench/busy_frame.png: the ARM and x86-64 figures side
+# by side (bench/arm_count.sh), where a busy frame goes (callgrind per
+# function), the benchmark scripts of each area (callgrind), the
+# whole-program figures (start-up, memory, CPU under Xvfb) and the ARM sizes.
+#   sh bench/report.sh [BUILD]     (BUILD: a Release build, default build-rel)
+# REPORT_OUT=file writes the generated part there instead of the README.
 set -u
 cd "$(dirname "$0")/.."
 SRC=$PWD
 BUILD=${1:-$SRC/build-rel}
+case $BUILD in /*) ;; *) BUILD=$SRC/$BUILD ;; esac
+t_report=$(date +%s)
+# The pictures are drawn with Debian's matplotlib.
+dpkg-query -W -f='${Status}' python3-matplotlib 2>/dev/null | grep -q "install ok installed" ||
+    sh "$SRC/tools/install-deps.sh" --extra=python3-matplotlib
 cmake -S "$SRC" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j 4 >/dev/null 2>&1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 TMP=$(mktemp -d); trap 'rm -rf "$TMP"' EXIT
+README=$SRC/bench/README.md
+MARK='<!-- Everything below is written by bench/report.sh. -->'
+GEN=${REPORT_OUT:-$TMP/generated.md}
+exec 3>&1 > "$GEN"
+
+# ARM beside x86-64, and the pictures.
+ARMOUT=$SRC/build-armcount
+printf '## ARM and x86-64 side by side (`sh bench/arm_count.sh`)\n\n'
+if sh "$SRC/bench/arm_count.sh" "$BUILD" "$ARMOUT" > "$TMP/arm.txt" 2> "$TMP/arm.log"; then
+    grep '^|' "$TMP/arm.txt"
+    echo
+    grep '^arm_count:' "$TMP/arm.txt" | sed 's/^arm_count: //'
+    /usr/bin/python3 "$SRC/bench/plots.py" ticks "$ARMOUT/ticks.txt" "$SRC/bench/ticks.png"
+else
+    echo "bench/arm_count.sh failed:"
+    echo '```'
+    tail -20 "$TMP/arm.log"
+    echo '```'
+fi
+# Where a busy frame goes: callgrind's self cost per function for 5 and
+# 25 frames, the difference over the 20 extra frames as for the totals; on
+# ARM from callgrind in the guest (bench/arm_callgrind.sh).
+for n in 5 25; do
+    TMPDIR=$TMP valgrind --tool=callgrind --callgrind-out-file="$TMP/f.$n" "$BUILD/bench/frame_bench" $n busy > /dev/null 2>&1
+done
+sh "$SRC/bench/cg_perframe.sh" "$TMP/f.5" "$TMP/f.25" 20 > "$SRC/bench/busy_frame.txt"
+armfuncs=-
+if sh "$SRC/bench/arm_callgrind.sh" "$ARMOUT" > "$TMP/armcg.txt" 2> "$TMP/armcg.log"; then
+    cp "$ARMOUT/arm_busy_frame.txt" "$SRC/bench/arm_busy_frame.txt"
+    armfuncs=$SRC/bench/arm_busy_frame.txt
+fi
+xb=$(awk '{ s += $1 } END { print s }' "$SRC/bench/busy_frame.txt")
+ab=$(sed -n 's/^| busy frame[^|]*|[^|]*| \([0-9.]*\) M .*/\1/p' "$TMP/arm.txt")
+if [ -n "$ab" ] && [ -s "$SRC/bench/busy_frame.txt" ]; then
+    /usr/bin/python3 "$SRC/bench/plots.py" frame "$SRC/bench/busy_frame.txt" "$armfuncs" \
+        "x86=$xb,arm=$(awk -v m="$ab" 'BEGIN { print m * 1e6 }')" "$SRC/bench/busy_frame.png"
+fi
+printf '\n![Instructions per tick over a whole game, both machines](ticks.png)\n'
+printf '\n![Where a busy frame goes, x86-64 callgrind per function; whole frame on both machines](busy_frame.png)\n'
+printf '\nBusy frame by function, callgrind self cost per frame (x86-64 `bench/busy_frame.txt`, ARM `bench/arm_busy_frame.txt`):\n\n```\n'
+echo "x86-64:"
+head -15 "$SRC/bench/busy_frame.txt"
+if [ "$armfuncs" != - ]; then
+    echo "ARM (callgrind in the qemu-system-arm guest):"
+    head -15 "$armfuncs"
+    grep '^ARM busy frame' "$TMP/armcg.txt"
+fi
+printf '```\n'
+printf '\n## Full output of the last `bench/report.sh`\n'
 
 section() { printf '\n### %s\n\n```\n' "$1"; }
 endsection() { printf '```\n'; }
@@ -85,3 +142,12 @@ if [ -f "$SRC/build-arm/build/brushwag" ]; then
     done
     endsection
 fi
+
+exec 1>&3 3>&-
+if [ -z "${REPORT_OUT:-}" ]; then
+    { awk -v m="$MARK" '{ print } $0 == m { exit }' "$README"
+      grep -qxF "$MARK" "$README" || printf '\n%s\n' "$MARK"
+      echo; cat "$GEN"; } > "$TMP/readme"
+    cp "$TMP/readme" "$README"
+fi
+echo "report.sh: $(($(date +%s) - t_report)) s"

@@ -10,15 +10,20 @@
 
 #include <valgrind/callgrind.h>
 
+#include "../bench_mark.h"
 #include "sim_bot.h"
 
 static bool g_dump_each = false;
 
+// On ARM each frame lies between two marks (see bench_mark.h); the first
+// pair of a run has nothing between them and gives the marks' own cost.
 static void TimedExec(TPuzzleBase *b)
 {
+    bench::ArmMark();
     CALLGRIND_TOGGLE_COLLECT;
     TPuzzleBase_GameExec(b);
     CALLGRIND_TOGGLE_COLLECT;
+    bench::ArmMark();
     if (g_dump_each) {
         CALLGRIND_DUMP_STATS;
     }
@@ -145,6 +150,10 @@ static void RunWorst()
 
 int main(int argc, char **argv)
 {
+    bench::ArmMark();
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_TOGGLE_COLLECT;
+    bench::ArmMark();
     if (argc >= 2 && std::strcmp(argv[1], "mean") == 0) {
         const long frames = argc >= 3 ? std::atol(argv[2]) : 200000;
         std::printf("frames %ld\n", RunMean(frames));

@@ -1,0 +1,92 @@
+#!/bin/sh
+# Callgrind itself on ARM, for the busy frame's cost per function there: the
+# armhf frame benchmark runs under Debian's armhf valgrind inside a
+# qemu-system-arm guest (Debian's armmp-lpae kernel, an initramfs holding
+# the armhf libraries, valgrind and busybox; no disk image, no network).
+# The guest is deterministic (-icount), so its counts repeat exactly; they
+# also cross-check the qemu-arm plugin's totals of bench/arm_count.sh.
+#
+#   sh bench/arm_callgrind.sh [OUT]     as root; run bench/arm_count.sh first
+#     OUT  the folder of bench/arm_count.sh (default build-armcount), which
+#          holds the armhf build; the guest is made in OUT/guest
+#
+# Writes OUT/arm_busy_frame.txt ("Ir function (object)" per frame, the
+# difference of 5 and 25 frames) and prints the busy frame's total.
+set -eu
+cd "$(dirname "$0")/.."
+SRC=$PWD
+OUT=${1:-$SRC/build-armcount}
+OUT=$(cd "$OUT" && pwd)
+APT="apt-get -o DPkg::Lock::Timeout=600"
+export DEBIAN_FRONTEND=noninteractive
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+BIN=$OUT/build/bench/frame_bench
+[ -x "$BIN" ] || { echo "arm_callgrind: $BIN missing: run bench/arm_count.sh first" >&2; exit 1; }
+t0=$(date +%s)
+
+need=""
+for p in qemu-system-arm cpio gzip valgrind; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
+done
+if [ -n "$need" ]; then
+    # shellcheck disable=SC2086
+    $SUDO $APT install -y -q --no-install-recommends $need >&2
+fi
+
+# The guest: the same armhf closure as the counting root plus valgrind,
+# its debug libc and busybox, and a kernel, all only downloaded and
+# unpacked. Built once; about 40 MB packed.
+W=$OUT/guest
+if [ ! -f "$W/rig/base.cpio.gz" ] || [ ! -f "$W/rig/vmlinuz" ]; then
+    echo "== arm_callgrind: guest" >&2
+    rm -rf "$W"
+    mkdir -p "$W/debs/partial" "$W/kdebs" "$W/rig"
+    : > "$W/empty-status"
+    APTARM="-o Dir::State::status=$W/empty-status -o APT::Architecture=armhf \
+ -o APT::Architectures::=armhf -o APT::Sandbox::User=root"
+    # shellcheck disable=SC2086
+    $APT install -d -y -q --no-install-recommends $APTARM -o Dir::Cache::archives="$W/debs" \
+        busybox-static valgrind libc6-dbg libc6 libstdc++6 libgcc-s1 \
+        libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 > "$W/apt-armhf.log"
+    # shellcheck disable=SC2086
+    KPKG=$(apt-cache $APTARM depends linux-image-armmp-lpae | awk '/Depends: linux-image-/ { print $2; exit }')
+    # shellcheck disable=SC2086
+    (cd "$W/kdebs" && $APT $APTARM download "$KPKG" > "$W/apt-download.log")
+    G=$W/root
+    mkdir -p "$G"
+    for d in "$W"/debs/*.deb; do dpkg -x "$d" "$G"; done
+    mkdir -p "$W/kernel"
+    dpkg -x "$W"/kdebs/linux-image-*.deb "$W/kernel"
+    cp "$W"/kernel/boot/vmlinuz-* "$W/rig/vmlinuz"
+    rm -rf "$W/kernel"
+    (cd "$G" && rm -rf usr/share/doc usr/share/man usr/share/locale usr/share/info \
+        usr/share/sounds usr/share/X11 usr/include && find . -name '*.a' -delete)
+    : > "$G/etc/ld.so.cache"
+    ln -sf busybox "$G/bin/sh" # valgrind's Debian wrapper is a /bin/sh script
+    mkdir -p "$G/proc" "$G/sys" "$G/dev" "$G/tmp" "$G/bench"
+    cp "$SRC/bench/armcount/init" "$G/init"
+    chmod 755 "$G/init"
+    (cd "$G" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1 > "$W/rig/base.cpio.gz")
+    rm -rf "$G"
+fi
+cp "$SRC/bench/armcount/run.sh" "$W/rig/run.sh"
+
+echo "== arm_callgrind: busy frame under callgrind in the guest" >&2
+S=$W/stage
+rm -rf "$S"
+mkdir -p "$S"
+: > "$S/print-counts"
+cat > "$S/cases" <<'EOF'
+frame@5 frame_bench 5 busy
+frame@25 frame_bench 25 busy
+EOF
+ARMCOUNT_ENV="TMPDIR=/tmp" ARMCOUNT_LOG=$W/console.log \
+    sh "$SRC/bench/armcount/armcount.sh" "$W/rig" "$S/cases" "$BIN" "$S/print-counts" > "$W/result.txt"
+tr -d '\r' < "$W/console.log" > "$W/console.txt"
+for n in 5 25; do
+    sed -n "s/^@@CG frame@$n //p" "$W/console.txt" > "$W/cg.$n"
+done
+sh "$SRC/bench/cg_perframe.sh" "$W/cg.5" "$W/cg.25" 20 > "$OUT/arm_busy_frame.txt"
+awk '$1 == "IR" && $2 == "frame@5" { a = $3 } $1 == "IR" && $2 == "frame@25" { b = $3 }
+     END { printf "ARM busy frame under callgrind in the guest: %.0f Ir per frame\n", (b - a) / 20 }' "$W/result.txt"
+echo "arm_callgrind: $(($(date +%s) - t0)) s"
