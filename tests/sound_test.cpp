@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common.h"
+#include "support/mod_fixture.h"
 
 namespace {
 
@@ -287,9 +288,9 @@ TEST_F(SoundTest, RequestsForNothingAreIgnored)
 
 TEST_F(SoundTest, MusicRequests)
 {
-    WriteWav("song.wav", 22050 * 2);
-    WriteWav("other.wav", 22050 * 2);
-    WriteList("M001 song.wav\nM002 other.wav\nM003 missing.ogg\n");
+    modfix::WriteModule("song.mod");
+    modfix::WriteModule("other.mod", 2000);
+    WriteList("M001 song.mod\nM002 other.mod\nM003 missing.ogg\n");
     SoundInit();
     SoundMusic(1);
     ASSERT_NE(nullptr, SoundTrack);

@@ -52,9 +52,18 @@ def wav(path, secs, freq):
         f.setnchannels(1); f.setsampwidth(2); f.setframerate(22050)
         f.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * freq * i / 22050)))
                                for i in range(int(22050 * secs))))
+def mod(path, words):
+    # A four-channel "M.K." module: one pattern, one looped square-wave sample.
+    head = b"test".ljust(20, b"\0")
+    head += b"\0" * 22 + struct.pack(">HBBHH", words, 0, 64, 0, words)
+    head += (b"\0" * 22 + struct.pack(">HBBHH", 0, 0, 0, 0, 1)) * 30
+    head += bytes([1, 127]) + b"\0" * 128 + b"M.K."
+    pattern = bytearray(1024); pattern[0:3] = b"\x01\xac\x10"
+    sample = bytes(((60 if (i // 16) % 2 else 196) for i in range(2 * words)))
+    open(path, "wb").write(head + bytes(pattern) + sample)
 lst = ["# our own test sounds"]
 for n in (1, 2, 3):
-    wav(out + "/snd/m%d.wav" % n, 0.5, 220 * n); lst.append("M%03d snd/m%d.wav" % (n, n))
+    mod(out + "/snd/m%d.mod" % n, 500 * n); lst.append("M%03d snd/m%d.mod" % (n, n))
 for n in (1, 2, 3, 5, 6, 7, 8):
     wav(out + "/snd/e%d.wav" % n, 0.05, 440 + 40 * n); lst.append("S%03d snd/e%d.wav" % (n, n))
 open(out + "/snd.lst", "w").write("\n".join(lst) + "\n")
@@ -91,11 +100,11 @@ expect_pic() {
     while [ "$n" -gt 0 ]; do expect "IMG_Load failed: Cannot open gfx/$1.png"; n=$((n - 1)); done
 }
 # The music requests of the story: track 2 (title) three times (start, after
-# config, after the game), 3 (play) once,
-# 1 (game over) once; each failing load logs once per request.
+# config, after the game), 3 (play) once, 1 (game over) once. A track that
+# failed is not tried again, so each failing track logs once.
 expect_music_fail() {
     t2=$(music_for 2); t3=$(music_for 3); t1=$(music_for 1)
-    [ -n "$t2" ] && for _ in 1 2 3; do expect "Mix_LoadMUS failed: Cannot open $t2"; done
+    [ -n "$t2" ] && expect "Mix_LoadMUS failed: Cannot open $t2"
     [ -n "$t3" ] && expect "Mix_LoadMUS failed: Cannot open $t3"
     [ -n "$t1" ] && expect "Mix_LoadMUS failed: Cannot open $t1"
     true
