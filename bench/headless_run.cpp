@@ -3,13 +3,18 @@
 // picture, game over, back to the title, and Escape. Used by the broken
 // data folder test and the memory check, in a prepared working folder.
 //
-//   headless_run [ticks]    at least this many ticks (default 3000), then Escape
+//   headless_run [ticks [games]]    at least this many ticks (default 3000),
+//                                   the game played this many times (default 1), then Escape
 //
 // Prints what it reached; exits 0 when the story was played to its end and
-// the program quit on Escape, 3 when a step of it was never reached.
+// the program quit on Escape, 3 when a step of it was never reached, 4 when
+// the process held more descriptors after its last game than after its first.
 #include "harness.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include <dirent.h>
 
 // The bot plays with the real input path; its source is shared with the
 // simulator rather than copied.
@@ -26,7 +31,25 @@ bool SawConfig, SawGame, SawGameover, BackAtTitle, Quitting, CapHit;
 bool Toggled, ConfigDone, HardChosen;
 int MaxLevel;
 int ScoreSeen;
+int Games = 1;
+int GamesDone;
+int FdsAfterFirst = -1;
+int FdsAfterLast = -1;
 SimBot Bot;
+
+int FdCount()
+{
+    int n = 0;
+    DIR *d = opendir("/proc/self/fd");
+    if (!d) {
+        return -1;
+    }
+    while (dirent *e = readdir(d)) {
+        n += e->d_name[0] != '.';
+    }
+    closedir(d);
+    return n - 1; // the one opendir holds
+}
 
 bool Fresh(uint32_t bit)
 {
@@ -110,7 +133,7 @@ uint32_t Script(int tick, bool *quit)
         *quit = tick > MinTicks;
         return 0;
     }
-    if (tick > HardCap && !Quitting) {
+    if (tick > HardCap * Games && !Quitting) {
         CapHit = true;
         Quitting = true;
         *quit = true;
@@ -119,8 +142,14 @@ uint32_t Script(int tick, bool *quit)
     if (gamemain->step == PuzzleMain && gamemain->puzzle) {
         return Play(gamemain->puzzle);
     }
-    if (SawGameover && gamemain->step <= TitleMain) {
-        BackAtTitle = true;
+    if (SawGameover && !BackAtTitle && gamemain->step <= TitleMain) {
+        GamesDone++;
+        SawGameover = GamesDone < Games ? false : SawGameover;
+        BackAtTitle = GamesDone >= Games;
+        FdsAfterLast = FdCount();
+        if (FdsAfterFirst < 0) {
+            FdsAfterFirst = FdsAfterLast;
+        }
     }
     return Title(tick, quit);
 }
@@ -155,16 +184,22 @@ int main(int argc, char **argv)
     if (argc > 1) {
         MinTicks = std::atoi(argv[1]);
     }
+    if (argc > 2) {
+        Games = std::max(1, std::atoi(argv[2]));
+    }
     SimBot_Init(&Bot, 7);
     Bot.Randomness = 10;
     const int rc = harness::Run(Script, After);
     const bool story = SawConfig && SawGame && MaxLevel >= LevelGoal && SawGameover && BackAtTitle;
     std::printf("headless_run: ticks=%d frames=%d config=%d game=%d level=%d score=%d gameover=%d "
-                "title_again=%d escape=%d rc=%d\n",
+                "title_again=%d escape=%d games=%d fds=%d/%d rc=%d\n",
                 harness::g_tick, harness::g_frames, SawConfig, SawGame, MaxLevel, ScoreSeen, SawGameover,
-                BackAtTitle, Quitting && !CapHit, rc);
+                BackAtTitle, Quitting && !CapHit, GamesDone, FdsAfterFirst, FdsAfterLast, rc);
     if (rc != 0) {
         return rc;
+    }
+    if (FdsAfterLast > FdsAfterFirst) {
+        return 4;
     }
     return story && !CapHit ? 0 : 3;
 }
