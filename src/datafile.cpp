@@ -277,7 +277,7 @@ constexpr std::size_t ModOrdersAt = ModSongLengthAt + 2;
 constexpr std::size_t ModOrders = 128;
 constexpr std::size_t ModTagAt = ModOrdersAt + ModOrders; // 1080
 constexpr std::size_t ModHeaderSize = ModTagAt + 4;
-constexpr std::size_t ModPatternSize = 64 * 4 * 4; // rows, channels, bytes per note
+constexpr std::size_t ModPatternSize = std::size_t{64} * 4 * 4; // rows, channels, bytes per note
 constexpr unsigned ModPatternsMax = 64;
 constexpr unsigned ModVolumeMax = 64;
 
