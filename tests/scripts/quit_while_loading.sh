@@ -1,8 +1,9 @@
 #!/bin/sh
 # The real program, headless, in a working folder where one data file is a
-# FIFO, a device or a PNG that used to hang the picture decoder: it must reach
-# its frame loop and then end within a second of SIGTERM or SIGINT, with exit
-# status 0 and the fault's log line.
+# FIFO, a device or a PNG that used to hang the picture decoder: the fault's
+# log line must be written before any signal comes (the load failed at once;
+# a signal can also break a blocked open, which proves nothing), and the
+# program must then end within a second of SIGTERM or SIGINT, status 0.
 #
 #   quit_while_loading.sh PROGRAM DATA_DIR WORK_ROOT CASE SIGNAL
 set -eu
@@ -24,14 +25,22 @@ def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zl
 png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0)) + chunk(b"tEXt", b"Comment\0hi")
 open("gfx/title_320.png", "wb").write(png[:48])'
         line="IMG_Load failed: Cannot open gfx/title_320.png" ;;
-    fifo_log) mkfifo debug.log; rm -f gfx/title_320.png; line="" ;;
+    fifo_log) mkfifo debug.log; rm -f gfx/title_320.png; line="Debugger failed: Cannot open debug.log" ;;
     *) echo "unknown case $CASE" >&2; exit 2 ;;
 esac
 # A program started with & from a script has SIGINT ignored; give it back.
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 env --default-signal=INT "$PROG" > out.txt 2>&1 &
+# Line-buffered output, so the fallback line of a log that cannot be opened
+# is seen while the program runs.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 env --default-signal=INT stdbuf -oL "$PROG" \
+    > out.txt 2>&1 &
 pid=$!
 sleep 1.5
 kill -0 "$pid" 2>/dev/null || { echo "FAIL $CASE: ended before the signal"; cat out.txt; exit 1; }
+if [ "$CASE" = fifo_log ]; then said=out.txt; else said=debug.log; fi
+if ! grep -qxF "$line" "$said" 2>/dev/null; then
+    kill -9 "$pid"; wait "$pid" || true
+    echo "FAIL $CASE: no '$line' in $said 1.5 s after the start: stuck in a load"; exit 1
+fi
 kill -s "$SIG" "$pid"
 i=0
 while kill -0 "$pid" 2>/dev/null && [ $i -lt 10 ]; do sleep 0.1; i=$((i + 1)); done
@@ -41,9 +50,4 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 rc=0; wait "$pid" || rc=$?
 [ "$rc" -eq 0 ] || { echo "FAIL $CASE: exit status $rc"; exit 1; }
-if [ -n "$line" ]; then
-    grep -qxF "$line" debug.log || { echo "FAIL $CASE: no '$line' in debug.log"; cat debug.log; exit 1; }
-else
-    grep -qxF "Debugger failed: Cannot open debug.log" out.txt || { echo "FAIL $CASE: no fallback line"; exit 1; }
-fi
 echo "ok $CASE $SIG"
