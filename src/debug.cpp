@@ -61,6 +61,7 @@ void Debugger(const char *text, ...)
     const int fd = OpenLog();
     if (fd < 0) {
         std::fputs(LogFailed, stdout);
+        std::fflush(stdout); // seen at once, even if the game is killed later
         return;
     }
     // The file is created even while logging is off; only the text is held back.
@@ -91,5 +92,6 @@ void Debugger(const char *text, ...)
     }
     if (!written) {
         std::fputs(LogFailed, stdout);
+        std::fflush(stdout);
     }
 }

@@ -29,10 +29,7 @@ open("gfx/title_320.png", "wb").write(png[:48])'
     *) echo "unknown case $CASE" >&2; exit 2 ;;
 esac
 # A program started with & from a script has SIGINT ignored; give it back.
-# Line-buffered output, so the fallback line of a log that cannot be opened
-# is seen while the program runs.
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 env --default-signal=INT stdbuf -oL "$PROG" \
-    > out.txt 2>&1 &
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 env --default-signal=INT "$PROG" > out.txt 2>&1 &
 pid=$!
 sleep 1.5
 kill -0 "$pid" 2>/dev/null || { echo "FAIL $CASE: ended before the signal"; cat out.txt; exit 1; }
