@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include <dirent.h>
-
 // The bot plays with the real input path; its source is shared with the
 // simulator rather than copied.
 #include "../tools/sim_bot.cpp"
+// The descriptor count, as the tests of damaged files take it.
+#include "../tests/support/bad_files.h"
 
 namespace {
 
@@ -36,20 +36,6 @@ int GamesDone;
 int FdsAfterFirst = -1;
 int FdsAfterLast = -1;
 SimBot Bot;
-
-int FdCount()
-{
-    int n = 0;
-    DIR *d = opendir("/proc/self/fd");
-    if (!d) {
-        return -1;
-    }
-    while (dirent *e = readdir(d)) {
-        n += e->d_name[0] != '.';
-    }
-    closedir(d);
-    return n - 1; // the one opendir holds
-}
 
 bool Fresh(uint32_t bit)
 {
@@ -146,7 +132,7 @@ uint32_t Script(int tick, bool *quit)
         GamesDone++;
         SawGameover = GamesDone < Games ? false : SawGameover;
         BackAtTitle = GamesDone >= Games;
-        FdsAfterLast = FdCount();
+        FdsAfterLast = badfile::FdCount();
         if (FdsAfterFirst < 0) {
             FdsAfterFirst = FdsAfterLast;
         }
