@@ -323,6 +323,20 @@ int DataFile_CheckMod(const unsigned char *data, std::size_t size)
     return size >= need ? 1 : 0;
 }
 
+// The first page of a Vorbis stream: capture pattern, version 0, the
+// beginning-of-stream flag, one segment holding the identification header.
+int DataFile_CheckOgg(const unsigned char *data, std::size_t size)
+{
+    constexpr std::size_t PageHeader = 27;
+    constexpr std::size_t IdentAt = PageHeader + 1;
+    constexpr std::size_t IdentSize = 30;
+    if (!data || size < IdentAt + IdentSize || !Is(data, "OggS") || data[4] != 0 || (data[5] & 2) == 0 ||
+        data[26] != 1 || data[27] != IdentSize) {
+        return 0;
+    }
+    return (data[IdentAt] == 1 && std::memcmp(data + IdentAt + 1, "vorbis", 6) == 0) ? 1 : 0;
+}
+
 int DataFile_Check(int kind, const unsigned char *data, std::size_t size)
 {
     switch (kind) {
@@ -332,6 +346,8 @@ int DataFile_Check(int kind, const unsigned char *data, std::size_t size)
         return DataFile_CheckWav(data, size);
     case DataMusic:
         return DataFile_CheckMod(data, size);
+    case DataMusicOgg:
+        return DataFile_CheckOgg(data, size);
     case DataSoundList:
         return 1; // any text: the list reader takes every line apart itself
     default:
@@ -347,6 +363,7 @@ std::size_t DataFile_SizeMax(int kind)
     case DataEffect:
         return EffectBytesMax;
     case DataMusic:
+    case DataMusicOgg:
         return MusicBytesMax;
     case DataSoundList:
         return ListBytesMax;

@@ -12,6 +12,7 @@ enum DataKind : int {
     DataEffect,    // RIFF/WAVE, plain PCM
     DataMusic,     // four-channel tracker module ("M.K.")
     DataSoundList, // "snd.lst", plain text
+    DataMusicOgg,  // Ogg Vorbis: the browser build's music
 };
 
 // Largest picture side the game accepts; every picture it ships is smaller.
@@ -35,6 +36,7 @@ int DataFile_CheckPng(const unsigned char *data, std::size_t size);
 int DataFile_CheckBmp(const unsigned char *data, std::size_t size);
 int DataFile_CheckWav(const unsigned char *data, std::size_t size);
 int DataFile_CheckMod(const unsigned char *data, std::size_t size);
+int DataFile_CheckOgg(const unsigned char *data, std::size_t size);
 
 // Size cap of a kind, in bytes.
 std::size_t DataFile_SizeMax(int kind);

@@ -72,6 +72,11 @@ static SDL_Surface *LoadPicture(const char *filename)
     if (!DataFile_Load(filename, DataPicture, &file)) {
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's image calls take no kind and decode only by name.
+    DataFile_Free(&file);
+    return IMG_Load(filename);
+#endif
     SDL_Surface *plane = nullptr;
     SDL_RWops *rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
     if (rw) {

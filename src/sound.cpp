@@ -53,6 +53,26 @@ void FreeMusic()
     DataFile_Free(&MusicData);
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build ships its tracks rendered to OGG under the same numbers,
+// and its mixer loads neither from memory nor by type: there the checked
+// file is handed on by name, from the page's own preloaded folder.
+Mix_Music *LoadMusic(const char *name)
+{
+    DataFile file{};
+    const int ok = DataFile_Load(name, DataMusicOgg, &file);
+    DataFile_Free(&file);
+    return ok ? Mix_LoadMUS(name) : nullptr;
+}
+
+Mix_Chunk *LoadEffect(const char *name)
+{
+    DataFile file{};
+    const int ok = DataFile_Load(name, DataEffect, &file);
+    DataFile_Free(&file);
+    return ok ? Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1) : nullptr;
+}
+#else
 Mix_Music *LoadMusic(const char *name)
 {
     if (!DataFile_Load(name, DataMusic, &MusicData)) {
@@ -79,6 +99,7 @@ Mix_Chunk *LoadEffect(const char *name)
     DataFile_Free(&file);
     return chunk;
 }
+#endif
 
 bool IsDigit(char c)
 {

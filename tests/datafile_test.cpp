@@ -185,6 +185,25 @@ TEST(DataFileGate, Music)
                         });
 }
 
+// The browser build's music: the first page of a Vorbis stream.
+TEST(DataFileGate, BrowserMusic)
+{
+    std::string page = "OggS";
+    page += std::string("\0\2", 2);     // version 0, beginning of the stream
+    page += std::string(20, '\0');      // position, serial, sequence, checksum
+    page += std::string("\1\x1e", 2);   // one segment of 30 bytes
+    page += std::string("\1vorbis", 7); // identification header
+    page += std::string(23, '\0');
+    RunTable(DataMusicOgg, {
+                               {"first page", page, 1},
+                               {"not the first page", Replace(page, 5, std::string("\0", 1)), 0},
+                               {"another codec", Replace(page, 29, "theora"), 0},
+                               {"cut short", page.substr(0, 57), 0},
+                               {"a module", modfix::Module(), 0},
+                           });
+    EXPECT_EQ(0, Check(DataMusic, page)); // the native build plays modules only
+}
+
 // Every file the game ships passes its own check.
 TEST(DataFileGate, ShippedFilesPass)
 {
