@@ -22,6 +22,9 @@ bool SawConfig, SawGame, SawGameover, BackAtTitle, Quitting, CapHit;
 bool Toggled, ConfigDone, HardChosen;
 int MaxLevel;
 int ScoreSeen;
+int Games = 1; // games to play before going back to the title for good
+int GamesDone;
+void (*GameDone)() = nullptr; // called at the title after each game
 SimBot Bot;
 
 bool Fresh(uint32_t bit)
@@ -106,7 +109,7 @@ uint32_t Script(int tick, bool *quit)
         *quit = tick > MinTicks;
         return 0;
     }
-    if (tick > HardCap && !Quitting) {
+    if (tick > HardCap * Games && !Quitting) {
         CapHit = true;
         Quitting = true;
         *quit = true;
@@ -115,8 +118,13 @@ uint32_t Script(int tick, bool *quit)
     if (gamemain->step == PuzzleMain && gamemain->puzzle) {
         return Play(gamemain->puzzle);
     }
-    if (SawGameover && gamemain->step <= TitleMain) {
-        BackAtTitle = true;
+    if (SawGameover && !BackAtTitle && gamemain->step <= TitleMain) {
+        GamesDone++;
+        SawGameover = GamesDone < Games ? false : SawGameover;
+        BackAtTitle = GamesDone >= Games;
+        if (GameDone) {
+            GameDone();
+        }
     }
     return Title(tick, quit);
 }

@@ -24,27 +24,29 @@ cmake -S "$SRC/fuzz" -B "$OUT" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$OUT" -j "$JOBS" --target fuzz_sound_list fuzz_picture
+cmake --build "$OUT" -j "$JOBS" --target fuzz_sound_list fuzz_picture fuzz_sound_file
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS=suppressions=$SRC/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$OUT/run"
 cd "$OUT/run"
-for t in fuzz_sound_list fuzz_picture; do
+for t in fuzz_sound_list fuzz_picture fuzz_sound_file; do
     echo "== fuzz: replay $t ($(ls "$SRC/fuzz/corpus/$t" | wc -l) inputs)"
-    "$OUT/$t" -runs=0 "$SRC/fuzz/corpus/$t"/* > "$OUT/$t.replay.log" 2>&1 || {
+    "$OUT/$t" -runs=0 -timeout=5 -rss_limit_mb=1024 "$SRC/fuzz/corpus/$t"/* > "$OUT/$t.replay.log" 2>&1 || {
         tail -40 "$OUT/$t.replay.log"; echo "fuzz: $t failed on its corpus" >&2; exit 1; }
     grep -c "^Executed" "$OUT/$t.replay.log" | sed "s/^/fuzz: replayed inputs: /"
 done
 if [ -n "${FUZZ_SECONDS:-}" ]; then
-    for t in fuzz_sound_list fuzz_picture; do
+    for t in fuzz_sound_list fuzz_picture fuzz_sound_file; do
         mkdir -p "$OUT/found/$t" "$OUT/grown/$t"
         echo "== fuzz: $t for $FUZZ_SECONDS s"
+        # A load that takes seconds (a hang, a picture bomb) is a find too.
         "$OUT/$t" -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$OUT/found/$t/" \
-            -max_len=65536 "$OUT/grown/$t" "$SRC/fuzz/corpus/$t" > "$OUT/$t.fuzz.log" 2>&1 &
+            -timeout=5 -rss_limit_mb=1024 -max_len=65536 "$OUT/grown/$t" "$SRC/fuzz/corpus/$t" \
+            > "$OUT/$t.fuzz.log" 2>&1 &
     done
     wait
-    for t in fuzz_sound_list fuzz_picture; do tail -3 "$OUT/$t.fuzz.log"; ls "$OUT/found/$t"; done
+    for t in fuzz_sound_list fuzz_picture fuzz_sound_file; do tail -3 "$OUT/$t.fuzz.log"; ls "$OUT/found/$t"; done
 fi
 echo "== fuzz: done"

@@ -10,6 +10,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "datafile.h"
 #include "debug.h"
 #include "grp_keying.h"
 
@@ -64,6 +65,30 @@ static void DropSlotCache(TGameTexture *self, int num)
     }
 }
 
+// A picture decoded from bytes that passed the gate; nullptr when the file
+// is not a whole, sane PNG or the decoder refuses it all the same.
+static SDL_Surface *LoadPicture(const char *filename)
+{
+    DataFile file{};
+    if (!DataFile_Load(filename, DataPicture, &file)) {
+        return nullptr;
+    }
+#ifdef __EMSCRIPTEN__
+    // The browser's image calls take no kind and decode only by name.
+    DataFile_Free(&file);
+    return IMG_Load(filename);
+#endif
+    SDL_Surface *plane = nullptr;
+    SDL_RWops *rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+    if (rw) {
+        // Each kind to its own decoder: nothing is left to guessing.
+        plane = DataFile_CheckPng(file.data, file.size) ? IMG_LoadPNG_RW(rw) : IMG_LoadBMP_RW(rw);
+        SDL_RWclose(rw);
+    }
+    DataFile_Free(&file);
+    return plane;
+}
+
 TGameTexture *TGameTexture_Create()
 {
     TGameTexture *self = new (std::nothrow) TGameTexture;
@@ -105,7 +130,7 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         SDL_FreeSurface(self->bitmap[num]);
         self->bitmap[num] = nullptr;
     }
-    SDL_Surface *plane = filename ? IMG_Load(filename) : nullptr;
+    SDL_Surface *plane = filename ? LoadPicture(filename) : nullptr;
     if (!plane) {
         Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
         return;

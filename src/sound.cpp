@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "datafile.h"
 #include "debug.h"
 
 char BGMPool[BGMMax][BGMNameSize];
@@ -30,6 +31,76 @@ constexpr int NameStart = 5;
 // has to be closed at the end.
 int AudioOpen = 0;
 
+// Data files reach the mixer only from memory, after the gate. The bytes and
+// the reader of the track being played live as long as the track.
+DataFile MusicData;
+SDL_RWops *MusicRw = nullptr;
+// A track that failed once is not asked of the mixer again for the run: the
+// title, each game and each game over would otherwise reload (and relog) it.
+bool MusicFailed[BGMMax];
+
+void FreeMusic()
+{
+    if (SoundTrack) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(SoundTrack);
+        SoundTrack = nullptr;
+    }
+    if (MusicRw) {
+        SDL_RWclose(MusicRw);
+        MusicRw = nullptr;
+    }
+    DataFile_Free(&MusicData);
+}
+
+#ifdef __EMSCRIPTEN__
+// The browser build ships its tracks rendered to OGG under the same numbers,
+// and its mixer loads neither from memory nor by type: there the checked
+// file is handed on by name, from the page's own preloaded folder.
+Mix_Music *LoadMusic(const char *name)
+{
+    DataFile file{};
+    const int ok = DataFile_Load(name, DataMusicOgg, &file);
+    DataFile_Free(&file);
+    return ok ? Mix_LoadMUS(name) : nullptr;
+}
+
+Mix_Chunk *LoadEffect(const char *name)
+{
+    DataFile file{};
+    const int ok = DataFile_Load(name, DataEffect, &file);
+    DataFile_Free(&file);
+    return ok ? Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1) : nullptr;
+}
+#else
+Mix_Music *LoadMusic(const char *name)
+{
+    if (!DataFile_Load(name, DataMusic, &MusicData)) {
+        return nullptr;
+    }
+    MusicRw = SDL_RWFromConstMem(MusicData.data, static_cast<int>(MusicData.size));
+    // Named as the one kind the game ships, so the mixer guesses at nothing;
+    // the reader stays ours (freesrc 0) and is closed with the track.
+    Mix_Music *music = MusicRw ? Mix_LoadMUSType_RW(MusicRw, MUS_MOD, 0) : nullptr;
+    if (!music) {
+        FreeMusic();
+    }
+    return music;
+}
+
+Mix_Chunk *LoadEffect(const char *name)
+{
+    DataFile file{};
+    if (!DataFile_Load(name, DataEffect, &file)) {
+        return nullptr;
+    }
+    // The chunk gets its own converted copy of the samples.
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data, static_cast<int>(file.size)), 1);
+    DataFile_Free(&file);
+    return chunk;
+}
+#endif
+
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -41,13 +112,13 @@ void PlayMusic(int req, int loops)
         return;
     }
     // The earlier track goes even when the new one will not load.
-    if (SoundTrack) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(SoundTrack);
-        SoundTrack = nullptr;
+    FreeMusic();
+    if (MusicFailed[req]) {
+        return;
     }
-    SoundTrack = Mix_LoadMUS(BGMPool[req]);
+    SoundTrack = LoadMusic(BGMPool[req]);
     if (!SoundTrack) {
+        MusicFailed[req] = true;
         Debugger("Mix_LoadMUS failed: Cannot open %s\n", BGMPool[req]);
         return;
     }
@@ -104,6 +175,7 @@ void SoundReadList(FILE *fp)
         }
         if (kind == 'M') {
             std::snprintf(BGMPool[num], BGMNameSize, "%s", name);
+            MusicFailed[num] = false;
             continue;
         }
         // A second line for the same effect replaces the first one's sample.
@@ -111,7 +183,7 @@ void SoundReadList(FILE *fp)
             Mix_FreeChunk(SEPool[num]);
             SEPool[num] = nullptr;
         }
-        SEPool[num] = Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1);
+        SEPool[num] = LoadEffect(name);
         if (!SEPool[num]) {
             Debugger("Mix_LoadWAV failed: Cannot open %s\n", name);
         }
@@ -134,29 +206,35 @@ void SoundInit()
     Mix_VolumeMusic(VolumeMax);
     for (int i = 0; i < BGMMax; i++) {
         BGMPool[i][0] = '\0';
+        MusicFailed[i] = false;
     }
     for (int i = 0; i < SEMax; i++) {
         SEPool[i] = nullptr;
     }
 
-    FILE *fp = std::fopen("snd.lst", "r");
-    if (!fp) {
+    // The list too is read through the gate: a FIFO or a device in its place
+    // would block or never end.
+    DataFile list{};
+    const bool read = DataFile_Load("snd.lst", DataSoundList, &list) == 1;
+    // An empty list names nothing (and fmemopen takes no empty buffer).
+    FILE *fp = read && list.size > 0 ? fmemopen(list.data, list.size, "r") : nullptr;
+    if (!read || (list.size > 0 && !fp)) {
+        DataFile_Free(&list);
         Debugger("fopen failed: Cannot open %s\n", "snd.lst");
         SoundEnable = 0;
         return;
     }
-    SoundReadList(fp);
-    std::fclose(fp);
+    if (fp) {
+        SoundReadList(fp);
+        std::fclose(fp);
+    }
+    DataFile_Free(&list);
 }
 
 void SoundFree()
 {
     if (SoundEnable == 1) {
-        if (SoundTrack) {
-            Mix_HaltMusic();
-            Mix_FreeMusic(SoundTrack);
-            SoundTrack = nullptr;
-        }
+        FreeMusic();
         for (int ch = 0; ch < EffectChannels; ch++) {
             Mix_HaltChannel(ch);
         }

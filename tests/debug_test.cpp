@@ -2,12 +2,17 @@
 #include "debug.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -117,6 +122,78 @@ TEST_F(LogTest, UnopenableLogPrintsFallbackLine)
         EXPECT_EQ(line + line, testing::internal::GetCapturedStdout());
     }
     EXPECT_TRUE(fs::is_empty("debug.log"));
+}
+
+// The log is written only as a plain file of its own: never through a link
+// (to any file of the player's), never into a FIFO (which blocked the game
+// even with the log off) or a device. Each says so on standard output.
+TEST_F(LogTest, LogThatIsNoPlainFileIsNotWritten)
+{
+    struct Case {
+        const char *name;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"link to a file",
+         [] {
+             std::ofstream("player.txt") << "mine\n";
+             fs::create_symlink("player.txt", "debug.log");
+         }},
+        {"dangling link", [] { fs::create_symlink("nowhere.txt", "debug.log"); }},
+        {"FIFO", [] { ASSERT_EQ(0, mkfifo("debug.log", 0644)); }},
+        {"link to /dev/null", [] { fs::create_symlink("/dev/null", "debug.log"); }},
+    };
+    sys_debug = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("debug.log");
+        fs::remove("player.txt");
+        c.make();
+        testing::internal::CaptureStdout();
+        Debugger("IMG_Load failed: Cannot open %s\n", "gfx/x.png");
+        EXPECT_EQ("Debugger failed: Cannot open debug.log\n", testing::internal::GetCapturedStdout());
+        EXPECT_FALSE(fs::exists("nowhere.txt"));
+        if (fs::exists("player.txt")) {
+            std::ifstream in("player.txt");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ("mine\n", text);
+        }
+    }
+}
+
+// A write that fails (the disk is full) is reported like a failed open,
+// instead of the line vanishing. A file size limit stands in for the full
+// disk; it is set in a child so that this process keeps writing.
+TEST_F(LogTest, FailedWriteSaysSo)
+{
+    int out[2];
+    ASSERT_EQ(0, pipe(out));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        dup2(out[1], 1);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        sys_debug = 1;
+        Debugger("IMG_Load failed: Cannot open %s\n", "gfx/x.png");
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buf[256];
+    ssize_t n = 0;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+        said.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ("Debugger failed: Cannot open debug.log\n", said);
+    EXPECT_EQ("IMG_", ReadLog()); // as much as the limit let through
 }
 
 TEST_F(LogTest, EnvironmentSwitchesOnlyOnExactOne)

@@ -142,7 +142,7 @@ TEST_F(FlowTest, Button0AtTick90AsksForTheMusicTwice)
         gm->step = TitleInit;
         Poll();
         harness::OnlyTrack(2);
-        harness::OpenCounter bgm("bgm2.wav");
+        harness::OpenCounter bgm("bgm2.mod");
         ASSERT_TRUE(bgm.Ok());
         while (gm->titletimer < 89) {
             Poll();

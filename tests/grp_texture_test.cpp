@@ -5,10 +5,15 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "grp_fixtures.h"
+#include "support/bad_files.h"
 
 using namespace grpfix;
 
@@ -161,6 +166,58 @@ TEST_F(TextureBank, MissingFileEmptiesTheSlotAndLogsItsName)
         TGameTexture_Load(bank, 7, "no_such_picture.png", screen, 1);
         EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, 7));
         EXPECT_EQ(c.log, ReadFile("debug.log"));
+    }
+}
+
+// Pictures that hung the decoder for ever, cost gigabytes or blocked in
+// open(): each empties its slot with the load failure's log line.
+TEST_F(TextureBank, DamagedPicturesAreLoadFailures)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *name;
+        std::string bytes; // written as the file unless empty
+    };
+    const Case cases[] = {
+        {"text_eof.png", badfile::PngTextThenEof()},
+        {"chunk_2gb.png", badfile::PngChunk2Gb()},
+        {"idat_587mb.png", badfile::PngIdatClaims587Mb()},
+        {"bomb.png", badfile::PngBomb()},
+        {"fifo.png", ""},
+        {"zero.png", ""},
+        {"folder.png", ""},
+    };
+    ASSERT_EQ(0, mkfifo("fifo.png", 0644));
+    fs::create_symlink("/dev/zero", "zero.png");
+    fs::create_directory("folder.png");
+    sys_debug = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty()) {
+            badfile::Write(c.name, c.bytes);
+        }
+        std::remove("debug.log");
+        TGameTexture_Load(bank, 8, "pic_a.bmp", screen, 1);
+        TGameTexture_Load(bank, 8, c.name, screen, 1);
+        EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, 8));
+        EXPECT_EQ(std::string("IMG_Load failed: Cannot open ") + c.name + "\n", ReadFile("debug.log"));
+    }
+}
+
+// The game's own picture cut at many offsets, through the bank: the whole
+// one loads, every cut one is a load failure.
+TEST_F(TextureBank, CutPictureIsALoadFailureWhereverItIsCut)
+{
+    const std::string pic = badfile::Read(std::string(BRUSHWAG_DATA_DIR) + "/gfx/title_320.png");
+    ASSERT_GT(pic.size(), 1000u);
+    badfile::Write("whole.png", pic);
+    TGameTexture_Load(bank, 0, "whole.png", screen, 1);
+    ASSERT_NE(nullptr, TGameTexture_GetTexture(bank, 0));
+    for (size_t cut = 8; cut < pic.size(); cut += pic.size() / 40) {
+        SCOPED_TRACE(cut);
+        badfile::Write("cut.png", pic.substr(0, cut));
+        TGameTexture_Load(bank, 0, "cut.png", screen, 1);
+        EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, 0));
     }
 }
 

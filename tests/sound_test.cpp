@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "common.h"
+#include "support/bad_files.h"
+#include "support/mod_fixture.h"
 
 namespace {
 
@@ -287,9 +291,9 @@ TEST_F(SoundTest, RequestsForNothingAreIgnored)
 
 TEST_F(SoundTest, MusicRequests)
 {
-    WriteWav("song.wav", 22050 * 2);
-    WriteWav("other.wav", 22050 * 2);
-    WriteList("M001 song.wav\nM002 other.wav\nM003 missing.ogg\n");
+    modfix::WriteModule("song.mod");
+    modfix::WriteModule("other.mod", 2000);
+    WriteList("M001 song.mod\nM002 other.mod\nM003 missing.ogg\n");
     SoundInit();
     SoundMusic(1);
     ASSERT_NE(nullptr, SoundTrack);
@@ -399,6 +403,119 @@ TEST_F(SoundTest, SoundFreeReleasesAndAllowsANewStart)
     SoundInit();
     EXPECT_EQ(100, Frames(1));
     EXPECT_EQ(200, Frames(2));
+}
+
+// Files that crashed or hung the mixer, and files that are no files, named
+// as effects: each is a load failure with its log line, and the rest of the
+// list still loads.
+TEST_F(SoundTest, DamagedEffectsAreLoadFailures)
+{
+    using namespace badfile;
+    WavFormat align0;
+    align0.align = 0;
+    WavFormat rate1;
+    rate1.rate = 1;
+    WavFormat adpcm;
+    adpcm.tag = 2;
+    adpcm.bits = 4;
+    adpcm.align = 256;
+    Write("align0.wav", Wav(align0));
+    Write("rate1.wav", Wav(rate1));
+    Write("adpcm.wav", Wav(adpcm));
+    Write("short.flac", Flac55());
+    Write("riff41.wav", RiffWave41());
+    ASSERT_EQ(0, mkfifo("fifo.wav", 0644));
+    fs::create_symlink("/dev/zero", "zero.wav");
+    fs::create_directory("folder.wav");
+    const char *names[] = {"align0.wav", "rate1.wav", "adpcm.wav", "short.flac",
+                           "riff41.wav", "fifo.wav",  "zero.wav",  "folder.wav"};
+    std::string list;
+    std::string log;
+    int n = 10;
+    for (const char *name : names) {
+        list += "S0" + std::to_string(n++) + " " + name + "\n";
+        log += std::string("Mix_LoadWAV failed: Cannot open ") + name + "\n";
+    }
+    WriteList(list + "S001 a.wav\n");
+    SoundInit();
+    ASSERT_EQ(1, SoundEnable);
+    for (int i = 10; i < n; i++) {
+        EXPECT_EQ(nullptr, SEPool[i]) << i;
+    }
+    EXPECT_EQ(100, Frames(1));
+    EXPECT_EQ(log, ReadLog());
+}
+
+// Music that crashed the mixer (a 41-byte RIFF/WAVE under a module's name
+// was freed twice), leaked a descriptor per request (an empty file) or
+// blocked (a FIFO): each is one logged load failure, asked for many times
+// as the title, every game and every game over do, with nothing left open.
+TEST_F(SoundTest, DamagedMusicFailsOnceAndLeaksNothing)
+{
+    using namespace badfile;
+    Write("riff41.mod", RiffWave41());
+    Write("empty.mod", "");
+    Write("short.mod", modfix::Module().substr(0, 600));
+    Write("wave.mod", Wav(WavFormat{}, "", 20000));
+    ASSERT_EQ(0, mkfifo("fifo.mod", 0644));
+    fs::create_symlink("/dev/zero", "zero.mod");
+    modfix::WriteModule("good.mod");
+    const char *names[] = {"riff41.mod", "empty.mod", "short.mod", "wave.mod", "fifo.mod", "zero.mod"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        std::remove("debug.log");
+        WriteList(std::string("M001 ") + name + "\nM002 good.mod\n");
+        SoundInit();
+        const int fds = badfile::FdCount();
+        for (int game = 0; game < 300; game++) {
+            SoundMusic(2);
+            SoundMusic(1);
+            EXPECT_EQ(nullptr, SoundTrack);
+            SoundMusicOneshot(1);
+        }
+        EXPECT_EQ(fds, badfile::FdCount());
+        EXPECT_EQ(std::string("Mix_LoadMUS failed: Cannot open ") + name + "\n", ReadLog());
+        // The good track still plays, and a new start tries the bad one again.
+        SoundMusic(2);
+        EXPECT_EQ(1, Mix_PlayingMusic());
+        SoundFree();
+        SoundInit();
+        SoundMusic(1);
+        const std::string log = ReadLog();
+        EXPECT_EQ(2, std::count(log.begin(), log.end(), '\n'));
+        SoundFree();
+    }
+}
+
+// A list that is no regular file, or is absurdly long, is a list that
+// cannot be opened; a FIFO or /dev/zero used to stop the game before its window.
+TEST_F(SoundTest, ListThatIsNoPlainFileCannotBeOpened)
+{
+    struct Case {
+        const char *name;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"FIFO", [] { ASSERT_EQ(0, mkfifo("snd.lst", 0644)); }},
+        {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "snd.lst"); }},
+        {"folder", [] { fs::create_directory("snd.lst"); }},
+        {"a megabyte",
+         [] {
+             std::ofstream("snd.lst") << "S001 a.wav\n";
+             ASSERT_EQ(0, truncate("snd.lst", 1 << 20));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("snd.lst");
+        std::remove("debug.log");
+        c.make();
+        SoundInit();
+        EXPECT_EQ(0, SoundEnable);
+        EXPECT_EQ(nullptr, SEPool[1]);
+        EXPECT_EQ("fopen failed: Cannot open snd.lst\n", ReadLog());
+        SoundFree();
+    }
 }
 
 // The disk driver writes what the mixer made; an effect must leave sound in

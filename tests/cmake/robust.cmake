@@ -4,7 +4,9 @@
 set(BROKEN_DATA_PICTURES title_320 control trial_parts_320
     chara01_1 chara01_2 chara01_3 chara01_4 chara01_5 chara01_6)
 set(BROKEN_DATA_CASES good no_gfx no_list empty_list garbage_list
-    missing_sounds corrupt_sounds unwritable_log)
+    missing_sounds corrupt_sounds unwritable_log
+    png_text_eof png_chunk_2gb png_idat_587mb png_bomb png_cut wav_align0 wav_rate1 flac_effects
+    riff_music empty_music fifo_list zero_list fifo_picture zero_picture fifo_sound fifo_log symlink_log)
 foreach(p ${BROKEN_DATA_PICTURES})
     list(APPEND BROKEN_DATA_CASES missing_${p} truncated_${p} small_${p} garbage_${p})
 endforeach()
@@ -22,4 +24,16 @@ add_test(NAME broken_data.setup
 set_tests_properties(broken_data.setup PROPERTIES FIXTURES_SETUP broken_data LABELS "robust")
 foreach(c ${BROKEN_DATA_CASES})
     set_tests_properties(broken_data.${c} PROPERTIES FIXTURES_REQUIRED broken_data)
+endforeach()
+
+# The real program quits within a second of a signal whatever file it met:
+# a FIFO, a device or a PNG that used to hang the decoder.
+foreach(c fifo_list zero_list fifo_title text_eof_title fifo_log)
+    foreach(sig TERM INT)
+        add_test(NAME quit_while_loading.${c}.${sig}
+            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/quit_while_loading.sh
+                $<TARGET_FILE:brushwag> ${PROJECT_SOURCE_DIR}/data
+                ${CMAKE_CURRENT_BINARY_DIR}/work/quit_while_loading ${c} ${sig})
+        set_tests_properties(quit_while_loading.${c}.${sig} PROPERTIES TIMEOUT 30 LABELS "robust")
+    endforeach()
 endforeach()

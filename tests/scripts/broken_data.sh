@@ -52,9 +52,18 @@ def wav(path, secs, freq):
         f.setnchannels(1); f.setsampwidth(2); f.setframerate(22050)
         f.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * freq * i / 22050)))
                                for i in range(int(22050 * secs))))
+def mod(path, words):
+    # A four-channel "M.K." module: one pattern, one looped square-wave sample.
+    head = b"test".ljust(20, b"\0")
+    head += b"\0" * 22 + struct.pack(">HBBHH", words, 0, 64, 0, words)
+    head += (b"\0" * 22 + struct.pack(">HBBHH", 0, 0, 0, 0, 1)) * 30
+    head += bytes([1, 127]) + b"\0" * 128 + b"M.K."
+    pattern = bytearray(1024); pattern[0:3] = b"\x01\xac\x10"
+    sample = bytes(((60 if (i // 16) % 2 else 196) for i in range(2 * words)))
+    open(path, "wb").write(head + bytes(pattern) + sample)
 lst = ["# our own test sounds"]
 for n in (1, 2, 3):
-    wav(out + "/snd/m%d.wav" % n, 0.5, 220 * n); lst.append("M%03d snd/m%d.wav" % (n, n))
+    mod(out + "/snd/m%d.mod" % n, 500 * n); lst.append("M%03d snd/m%d.mod" % (n, n))
 for n in (1, 2, 3, 5, 6, 7, 8):
     wav(out + "/snd/e%d.wav" % n, 0.05, 440 + 40 * n); lst.append("S%03d snd/e%d.wav" % (n, n))
 open(out + "/snd.lst", "w").write("\n".join(lst) + "\n")
@@ -91,18 +100,87 @@ expect_pic() {
     while [ "$n" -gt 0 ]; do expect "IMG_Load failed: Cannot open gfx/$1.png"; n=$((n - 1)); done
 }
 # The music requests of the story: track 2 (title) three times (start, after
-# config, after the game), 3 (play) once,
-# 1 (game over) once; each failing load logs once per request.
+# config, after the game), 3 (play) once, 1 (game over) once. A track that
+# failed is not tried again, so each failing track logs once.
 expect_music_fail() {
     t2=$(music_for 2); t3=$(music_for 3); t1=$(music_for 1)
-    [ -n "$t2" ] && for _ in 1 2 3; do expect "Mix_LoadMUS failed: Cannot open $t2"; done
+    [ -n "$t2" ] && expect "Mix_LoadMUS failed: Cannot open $t2"
     [ -n "$t3" ] && expect "Mix_LoadMUS failed: Cannot open $t3"
     [ -n "$t1" ] && expect "Mix_LoadMUS failed: Cannot open $t1"
     true
 }
 
+# Damaged files that crashed or hung the libraries, each the smallest that
+# shows its fault: craft KIND PATH [ARG].
+craft() {
+    "$PY" - "$@" <<'PYEOF'
+import struct, sys, zlib
+kind, path = sys.argv[1], sys.argv[2]
+def chunk(t, d, n=None):
+    return struct.pack(">I", len(d) if n is None else n) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+sig = b"\x89PNG\r\n\x1a\n"
+def ihdr(w, h, ct=2): return chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, ct, 0, 0, 0))
+def wav(rate=22050, align=2, frames=64):
+    body = b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, align, 16)
+    body += b"data" + struct.pack("<I", 2 * frames) + bytes(2 * frames)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+out = {
+    "png_text_eof": lambda: (sig + ihdr(8, 8) + chunk(b"tEXt", b"Comment\0hi"))[:48],
+    "png_chunk_2gb": lambda: sig + ihdr(8, 8) + chunk(b"tEXt", b"Comment", 0x7fffff00) + chunk(b"IEND", b""),
+    "png_idat_587mb": lambda: sig + ihdr(8, 8) + chunk(b"IDAT", zlib.compress(bytes(200)), 587 << 20) + chunk(b"IEND", b""),
+    "png_bomb": lambda: sig + ihdr(16383, 16383, 6) + chunk(b"IDAT", zlib.compress(bytes(1 << 20))) + chunk(b"IEND", b""),
+    "png_cut": lambda: (lambda d: d[:int(sys.argv[3]) % (len(d) - 1)])(open(path, "rb").read()),
+    "wav_align0": lambda: wav(align=0),
+    "wav_rate1": lambda: wav(rate=1),
+    "flac55": lambda: (b"fLaC\x80\x00\x00\x22" + bytes(47))[:55],
+    "riff_wave41": lambda: wav(frames=0)[:41],
+}[kind]()
+open(path, "wb").write(out)
+PYEOF
+}
+# Every picture of the list cut at its own offset.
+cut_pictures() {
+    at=100
+    for p in $PICS; do craft png_cut "$W/gfx/$p.png" $at; expect_pic "$p"; at=$((at * 3 + 17)); done
+}
+each_sound() { # KIND S|M: every effect or track of the list replaced
+    for n in $(list_names "$2"); do craft "$1" "$W/$n"; done
+}
+expect_effects_fail() {
+    for n in $(list_names S); do expect "Mix_LoadWAV failed: Cannot open $n"; done
+}
+GAMES=1
+
 case $CASE in
     good) ;;
+    png_text_eof) craft png_text_eof "$W/gfx/chara01_2.png"; expect_pic chara01_2 ;;
+    png_chunk_2gb) craft png_chunk_2gb "$W/gfx/trial_parts_320.png"; expect_pic trial_parts_320 ;;
+    png_idat_587mb) craft png_idat_587mb "$W/gfx/control.png"; expect_pic control ;;
+    png_bomb) craft png_bomb "$W/gfx/title_320.png"; expect_pic title_320 ;;
+    png_cut) cut_pictures ;;
+    wav_align0) each_sound wav_align0 S; expect_effects_fail ;;
+    wav_rate1) each_sound wav_rate1 S; expect_effects_fail ;;
+    flac_effects) each_sound flac55 S; expect_effects_fail ;;
+    riff_music) each_sound riff_wave41 M; expect_music_fail ;;
+    empty_music)
+        # Over many games: each failing track logs once, and no descriptor
+        # stays open per request (the harness checks its count).
+        for n in $(list_names M); do : > "$W/$n"; done
+        expect_music_fail; GAMES=6 ;;
+    fifo_list) rm -f "$W/snd.lst"; mkfifo "$W/snd.lst"; expect "fopen failed: Cannot open snd.lst" ;;
+    zero_list) rm -f "$W/snd.lst"; ln -s /dev/zero "$W/snd.lst"; expect "fopen failed: Cannot open snd.lst" ;;
+    fifo_picture) rm -f "$W/gfx/chara01_3.png"; mkfifo "$W/gfx/chara01_3.png"; expect_pic chara01_3 ;;
+    zero_picture) rm -f "$W/gfx/control.png"; ln -s /dev/zero "$W/gfx/control.png"; expect_pic control ;;
+    fifo_sound)
+        n=$(list_names S | head -1); rm -f "$W/$n"; mkfifo "$W/$n"
+        expect "Mix_LoadWAV failed: Cannot open $n" ;;
+    fifo_log)
+        mkfifo "$W/debug.log"; rm -f "$W/gfx/chara01_2.png"
+        STDOUT_EXPECT="Debugger failed: Cannot open debug.log" ;;
+    symlink_log)
+        # The log must not be appended through a link to a file of the player's.
+        printf 'mine\n' > "$W/player.txt"; ln -s player.txt "$W/debug.log"; rm -f "$W/gfx/chara01_2.png"
+        STDOUT_EXPECT="Debugger failed: Cannot open debug.log" ;;
     no_gfx)
         rm -rf "$W/gfx"
         for p in $PICS; do expect_pic "$p"; done ;;
@@ -155,7 +233,7 @@ esac
 
 cd "$W"
 set +e
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 "$@" "$HARNESS" 3000 > stdout.txt 2> stderr.txt
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 "$@" "$HARNESS" 3000 "$GAMES" > stdout.txt 2> stderr.txt
 rc=$?
 set -e
 cat stdout.txt | grep -v '^Debugger failed' || true
@@ -164,6 +242,10 @@ if [ "$rc" -ne 0 ]; then
 fi
 if [ -n "$STDOUT_EXPECT" ]; then
     grep -qxF "$STDOUT_EXPECT" stdout.txt || { echo "FAIL $CASE: no '$STDOUT_EXPECT' on stdout"; exit 1; }
+    if [ -f player.txt ] && [ "$(cat player.txt)" != mine ]; then
+        echo "FAIL $CASE: written through the link"; exit 1
+    fi
+    echo "ok $CASE"
     exit 0
 fi
 if [ -d debug.log ]; then echo "FAIL $CASE: debug.log is a folder"; exit 1; fi

@@ -20,6 +20,7 @@
 
 #include "grp_screen.h"
 #include "input.h"
+#include "mod_fixture.h"
 #include "sheet_map.h"
 #include "sound.h"
 
@@ -179,8 +180,8 @@ inline void WriteSoundFixtures()
     }
     for (int n = 1; n <= 3; n++) {
         char file[32];
-        std::snprintf(file, sizeof file, "bgm%d.wav", n);
-        WriteWav(file, 3000);
+        std::snprintf(file, sizeof file, "bgm%d.mod", n);
+        modfix::WriteModule(file);
         char line[64];
         std::snprintf(line, sizeof line, "M%03d %s\n", n, file);
         lst += line;
@@ -225,7 +226,7 @@ inline void OnlyTrack(int n)
 {
     for (int i = 1; i <= 3; i++) {
         if (i == n) {
-            std::snprintf(BGMPool[i], BGMNameSize, "bgm%d.wav", i);
+            std::snprintf(BGMPool[i], BGMNameSize, "bgm%d.mod", i);
         } else {
             BGMPool[i][0] = '\0';
         }

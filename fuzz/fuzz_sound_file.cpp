@@ -1,0 +1,191 @@
+// Arbitrary bytes as a sound file named in the sound list: bit 0 of the first
+// byte picks an effect (0) or a music track (1), the rest is the file. The
+// whole sound start-up runs as in the game (list, gate, mixer), the sound is
+// requested, the mixer plays it for a moment on the disk driver (which mixes
+// flat out into /dev/null) and everything is shut down again.
+//
+// With bit 1 set the rest is first mended into a file the gate lets through
+// (the fields it checks forced into range, lengths fitted to the bytes), so
+// that most inputs reach the libraries' decoders and converters rather than
+// stopping at the gate.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "datafile.h"
+#include "sound.h"
+
+namespace {
+bool Write(const char *path, const uint8_t *data, size_t size)
+{
+    FILE *f = std::fopen(path, "wb");
+    if (!f) {
+        return false;
+    }
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+void Le16(std::string &out, unsigned v)
+{
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
+}
+void Le32(std::string &out, uint32_t v)
+{
+    Le16(out, v & 0xffff);
+    Le16(out, v >> 16);
+}
+
+// Plain PCM of a format the input picks, the rest of it as the samples.
+std::string MendWav(const uint8_t *d, size_t n)
+{
+    const uint8_t p[4] = {n > 0 ? d[0] : uint8_t{0}, n > 1 ? d[1] : uint8_t{0}, n > 2 ? d[2] : uint8_t{0},
+                          n > 3 ? d[3] : uint8_t{0}};
+    const unsigned channels = 1 + (p[0] & 1);
+    const unsigned bits = (p[0] & 2) ? 16 : 8;
+    const uint32_t rate = 8000 + (static_cast<uint32_t>(p[1]) << 8 | p[2]) % 40001;
+    const unsigned align = channels * bits / 8;
+    std::string samples(reinterpret_cast<const char *>(d) + (n > 4 ? 4 : n), n > 4 ? n - 4 : 0);
+    if (samples.size() < align) {
+        samples.resize(align, '\0');
+    }
+    std::string body = "WAVE";
+    if (p[3] & 1) {
+        body += "LIST";
+        Le32(body, 4);
+        body += "INFO";
+    }
+    body += "fmt ";
+    Le32(body, 16);
+    Le16(body, 1);
+    Le16(body, channels);
+    Le32(body, rate);
+    Le32(body, rate * align);
+    Le16(body, align);
+    Le16(body, bits);
+    body += "data";
+    Le32(body, static_cast<uint32_t>(samples.size()));
+    body += samples;
+    std::string out = "RIFF";
+    Le32(out, static_cast<uint32_t>(body.size()));
+    return out + body;
+}
+
+// A four-channel module: the input's header with its checked fields forced
+// into range and its sample lengths cut to the bytes that follow.
+std::string MendMod(const uint8_t *d, size_t n)
+{
+    constexpr size_t Header = 1084;
+    std::string m(reinterpret_cast<const char *>(d), n);
+    if (m.size() < Header) {
+        m.resize(Header, '\0');
+    }
+    auto *u = reinterpret_cast<unsigned char *>(&m[0]);
+    u[950] = static_cast<unsigned char>(1 + u[950] % 128);
+    unsigned patterns = 0;
+    for (size_t i = 952; i < 1080; i++) {
+        u[i] = static_cast<unsigned char>(u[i] % 8); // few patterns: the rest of the bytes go to samples
+        patterns = u[i] + 1u > patterns ? u[i] + 1u : patterns;
+    }
+    m.replace(1080, 4, "M.K.");
+    const size_t need = Header + patterns * 1024;
+    if (m.size() < need) {
+        m.resize(need, '\0');
+        u = reinterpret_cast<unsigned char *>(&m[0]);
+    }
+    size_t left = (m.size() - need) / 2; // words of sample data
+    for (size_t s = 0; s < 31; s++) {
+        unsigned char *h = u + 20 + s * 30;
+        unsigned length = static_cast<unsigned>(h[22]) << 8 | h[23];
+        length = length > left ? static_cast<unsigned>(left) : length;
+        left -= length;
+        h[22] = static_cast<unsigned char>(length >> 8);
+        h[23] = static_cast<unsigned char>(length);
+        h[24] &= 15;
+        h[25] = static_cast<unsigned char>(h[25] % 65);
+        unsigned start = static_cast<unsigned>(h[26]) << 8 | h[27];
+        unsigned loop = static_cast<unsigned>(h[28]) << 8 | h[29];
+        start = length ? start % length : 0;
+        loop = loop > length - start ? length - start : loop;
+        h[26] = static_cast<unsigned char>(start >> 8);
+        h[27] = static_cast<unsigned char>(start);
+        h[28] = static_cast<unsigned char>(loop >> 8);
+        h[29] = static_cast<unsigned char>(loop);
+    }
+    return m;
+}
+// The game reads snd.lst from its working folder; each run goes there and
+// comes back, so that the fuzzer's own relative paths keep working.
+std::string Dir;
+
+struct InDir {
+    int home = open(".", O_RDONLY | O_DIRECTORY);
+    InDir()
+    {
+        if (home < 0 || chdir(Dir.c_str()) != 0) {
+            std::abort();
+        }
+    }
+    ~InDir()
+    {
+        if (fchdir(home) != 0) {
+            std::abort();
+        }
+        close(home);
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    SDL_Init(SDL_INIT_AUDIO);
+    char dir[] = "/tmp/fuzz_sound_file.XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::abort();
+    }
+    Dir = dir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1) {
+        return 0;
+    }
+    const InDir here;
+    const bool music = (data[0] & 1) != 0;
+    const char *list = music ? "M001 f.mod\n" : "S001 f.wav\n";
+    std::string file(reinterpret_cast<const char *>(data) + 1, size - 1);
+    if (data[0] & 2) {
+        file = music ? MendMod(data + 1, size - 1) : MendWav(data + 1, size - 1);
+        if (!DataFile_Check(music ? DataMusic : DataEffect,
+                            reinterpret_cast<const unsigned char *>(file.data()), file.size())) {
+            std::abort(); // mended, yet refused: the gate and the mending disagree
+        }
+    }
+    if (!Write(music ? "f.mod" : "f.wav", reinterpret_cast<const uint8_t *>(file.data()), file.size()) ||
+        !Write("snd.lst", reinterpret_cast<const uint8_t *>(list), 11)) {
+        return 0;
+    }
+    SoundInit();
+    if (music) {
+        SoundMusicOneshot(1);
+        SoundMusic(1); // a second request: a failed track stays failed
+    } else {
+        SoundSE(1);
+    }
+    SDL_Delay(2);
+    SoundFree();
+    return 0;
+}

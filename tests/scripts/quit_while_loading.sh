@@ -1,0 +1,50 @@
+#!/bin/sh
+# The real program, headless, in a working folder where one data file is a
+# FIFO, a device or a PNG that used to hang the picture decoder: the fault's
+# log line must be written before any signal comes (the load failed at once;
+# a signal can also break a blocked open, which proves nothing), and the
+# program must then end within a second of SIGTERM or SIGINT, status 0.
+#
+#   quit_while_loading.sh PROGRAM DATA_DIR WORK_ROOT CASE SIGNAL
+set -eu
+PROG=$1; DATA=$2; ROOT=$3; CASE=$4; SIG=$5
+PY=/usr/bin/python3
+[ -x "$PY" ] || PY=python3
+W=$ROOT/$CASE-$SIG
+rm -rf "$W"; mkdir -p "$W"; cp -r "$DATA"/. "$W"/
+cd "$W"
+case $CASE in
+    fifo_list) rm -f snd.lst; mkfifo snd.lst; line="fopen failed: Cannot open snd.lst" ;;
+    zero_list) rm -f snd.lst; ln -s /dev/zero snd.lst; line="fopen failed: Cannot open snd.lst" ;;
+    fifo_title) rm -f gfx/title_320.png; mkfifo gfx/title_320.png; line="IMG_Load failed: Cannot open gfx/title_320.png" ;;
+    text_eof_title)
+        # Signature, IHDR, a tEXt chunk, end of file: the decoder looped on it.
+        "$PY" -c '
+import struct, sys, zlib
+def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0)) + chunk(b"tEXt", b"Comment\0hi")
+open("gfx/title_320.png", "wb").write(png[:48])'
+        line="IMG_Load failed: Cannot open gfx/title_320.png" ;;
+    fifo_log) mkfifo debug.log; rm -f gfx/title_320.png; line="Debugger failed: Cannot open debug.log" ;;
+    *) echo "unknown case $CASE" >&2; exit 2 ;;
+esac
+# A program started with & from a script has SIGINT ignored; give it back.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 env --default-signal=INT "$PROG" > out.txt 2>&1 &
+pid=$!
+sleep 1.5
+kill -0 "$pid" 2>/dev/null || { echo "FAIL $CASE: ended before the signal"; cat out.txt; exit 1; }
+if [ "$CASE" = fifo_log ]; then said=out.txt; else said=debug.log; fi
+if ! grep -qxF "$line" "$said" 2>/dev/null; then
+    kill -9 "$pid"; wait "$pid" || true
+    echo "FAIL $CASE: no '$line' in $said 1.5 s after the start: stuck in a load"; exit 1
+fi
+kill -s "$SIG" "$pid"
+i=0
+while kill -0 "$pid" 2>/dev/null && [ $i -lt 10 ]; do sleep 0.1; i=$((i + 1)); done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid"; wait "$pid" || true
+    echo "FAIL $CASE: still running 1 s after SIG$SIG"; exit 1
+fi
+rc=0; wait "$pid" || rc=$?
+[ "$rc" -eq 0 ] || { echo "FAIL $CASE: exit status $rc"; exit 1; }
+echo "ok $CASE $SIG"
