@@ -227,19 +227,35 @@ def keys_play(d, base, out):
     s = d.execute_script(STATE)
     check(s[2] == x0 - 1, "Left moves the cursor (%d to %d)" % (x0, s[2]))
     # Down onto the stack, then hold Return and press Left: the block under
-    # the cursor goes one cell left.
-    for _ in range(10):
-        if s[5 + s[3] * FIELD_WIDTH + s[2]] != 0:
+    # the cursor goes one cell left. A row that rises, or blocks that fall or
+    # flash, in the half second of the drag change the field under it for
+    # reasons of their own; such a try is made again, up to three times, and
+    # each miss is shown.
+    dragged = False
+    for attempt in range(3):
+        before = d.execute_script(STATE)
+        for _ in range(10):
+            if before[5 + before[3] * FIELD_WIDTH + before[2]] != 0:
+                break
+            press(d, Keys.ARROW_DOWN)
+            time.sleep(0.1)
+            before = d.execute_script(STATE)
+        ActionChains(d).key_down(Keys.RETURN).pause(0.15).key_down(Keys.ARROW_LEFT).pause(0.15) \
+            .key_up(Keys.ARROW_LEFT).pause(0.1).key_up(Keys.RETURN).perform()
+        time.sleep(0.05)
+        after = d.execute_script(STATE)
+        if block_dragged_left(before, after):
+            dragged = True
             break
-        press(d, Keys.ARROW_DOWN)
-        time.sleep(0.1)
-        s = d.execute_script(STATE)
-    before = s
-    ActionChains(d).key_down(Keys.RETURN).pause(0.15).key_down(Keys.ARROW_LEFT).pause(0.15) \
-        .key_up(Keys.ARROW_LEFT).pause(0.1).key_up(Keys.RETURN).perform()
-    time.sleep(0.05)
-    check(block_dragged_left(before, d.execute_script(STATE)),
-          "holding Return and pressing Left drags the block under the cursor one cell left")
+        print("note try %d: cursor (%d,%d) -> (%d,%d), row %s -> %s"
+              % (attempt + 1, before[2], before[3], after[2], after[3],
+                 before[5 + before[3] * FIELD_WIDTH:5 + (before[3] + 1) * FIELD_WIDTH],
+                 after[5 + before[3] * FIELD_WIDTH:5 + (before[3] + 1) * FIELD_WIDTH]))
+        # Back onto a block in a column that has one to its left.
+        if after[2] == 0:
+            press(d, Keys.ARROW_RIGHT)
+            time.sleep(0.1)
+    check(dragged, "holding Return and pressing Left drags the block under the cursor one cell left")
     time.sleep(1.0)
     d.save_screenshot(os.path.join(out, "play.png"))
     # The keyboard map, key by key, while a game runs (where none of these
