@@ -26,6 +26,10 @@ int main(int, char **)
         Debugger("SDL_Init failed: %s\n", SDL_GetError());
         std::exit(-1);
     }
+    // The game reads the clock and waits through SDL_GetTicks and SDL_Delay
+    // alone, and neither needs the timer part: SDL 1.2 would otherwise keep a
+    // thread waking every millisecond for timers that nothing sets.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
     InputInit();
     SoundInit();
     scr = TGameScreen_Create(320, 240, 32);
