@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "debug.h"
@@ -14,6 +15,35 @@
 // Written as a raw pixel, not mapped: with the usual 32-bit layout it is a
 // dark blue of red 0, green 0, blue 64.
 constexpr Uint32 ClearPixel = 0xFF000040u;
+
+// A frame whose first sprite covers the whole screen overwrites every pixel
+// of the clear but those under its keyed holes. After such a frame the
+// refresh leaves the clear owed, and the next frame, if it starts with the
+// same sprite, copies a kept picture of it blitted over the clear colour:
+// made by the same blit onto a cleared surface of the screen's own format,
+// so it holds exactly what clearing and drawing would. A frame that starts
+// any other way pays the clear first.
+struct TGameScreenCover {
+    SDL_Surface *picture = nullptr; // screen-sized; made on first use
+    bool valid = false;             // picture holds the sprite below over the clear colour
+    // What the picture was made from.
+    const SDL_Surface *piece = nullptr;
+    unsigned long drops = 0;
+    Uint32 colorkey = 0;
+    Uint8 alpha = 0;
+    SDL_Rect src{};
+    SDL_Rect dst{};
+    bool owed = false;    // the last refresh left the screen uncleared
+    bool covered = false; // this frame's first sprite covered the whole screen
+};
+
+static void SettleClear(TGameScreen *self)
+{
+    if (self->cover && self->cover->owed) {
+        self->cover->owed = false;
+        SDL_FillRect(self->Screen, nullptr, ClearPixel);
+    }
+}
 
 TGameScreen *TGameScreen_Create(int width, int height, int depth)
 {
@@ -34,6 +64,7 @@ TGameScreen *TGameScreen_Create(int width, int height, int depth)
     for (TGameSprite *&spr : self->Sprites) {
         spr = TGameSprite_Create();
     }
+    self->cover = new (std::nothrow) TGameScreenCover;
     SDL_ShowCursor(0);
     return self;
 }
@@ -45,6 +76,11 @@ void TGameScreen_Destroy(TGameScreen *self)
     }
     TGameTexture_Destroy(self->Texture);
     self->Texture = nullptr;
+    if (self->cover) {
+        SDL_FreeSurface(self->cover->picture); // accepts nullptr
+        delete self->cover;
+        self->cover = nullptr;
+    }
     if (self->Screen) {
         SDL_FreeSurface(self->Screen);
         self->Screen = nullptr;
@@ -95,21 +131,156 @@ SDL_Surface *TGameScreen_GetTexture(TGameScreen *self, int id)
     return TGameTexture_GetTexture(self->Texture, id);
 }
 
+// The sprite's source and destination rectangles, as the blitter takes them.
+static void SpriteRects(const TGameSprite *spr, SDL_Rect *src, SDL_Rect *dst)
+{
+    src->x = static_cast<Sint16>(spr->tx);
+    src->y = static_cast<Sint16>(spr->ty);
+    src->w = static_cast<Uint16>(spr->w);
+    src->h = static_cast<Uint16>(spr->h);
+    dst->x = static_cast<Sint16>(spr->x);
+    dst->y = static_cast<Sint16>(spr->y);
+    dst->w = src->w;
+    dst->h = src->h;
+}
+
+// The keyed piece a plain sprite shows, cut out of its texture (see
+// TGameTexture_GetPiece), with `alpha` the per-surface alpha the plain blit
+// would use; nullptr when the sprite is drawn from the texture itself.
+static SDL_Surface *PieceOf(TGameScreen *self, const TGameSprite *spr, const SDL_Rect &src, Uint8 *alpha,
+                            SDL_Rect *cut_src)
+{
+    SDL_Surface *texture = spr->Texture;
+    if (!(texture->flags & SDL_SRCCOLORKEY)) {
+        return nullptr;
+    }
+    const Uint8 org_alpha = texture->format->alpha;
+    *alpha = 255;
+    if (spr->alpha != org_alpha) {
+        *alpha = spr->alpha;
+    } else if (texture->flags & SDL_SRCALPHA) {
+        *alpha = org_alpha;
+    }
+    return TGameTexture_GetPiece(self->Texture, texture, self->Screen, src, *alpha, cut_src);
+}
+
+// After a sprite drawn from a piece, leave the sheet's flags as the plain
+// path leaves them.
+static void LeaveSheetAsPlain(const TGameSprite *spr, Uint8 org_alpha)
+{
+    if (spr->alpha != org_alpha) {
+        SDL_SetAlpha(spr->Texture, SDL_SRCALPHA, org_alpha);
+    }
+}
+
+static bool WholeScreen(const SDL_Surface *screen, const SDL_Rect &r)
+{
+    return r.x == 0 && r.y == 0 && r.w == screen->w && r.h == screen->h;
+}
+
+// The same size and format: row by row, as the run copies of a blit are
+// made (SDL's own plain-copy blitter moves 8 bytes a step on x86-64).
+static void CopyPicture(const SDL_Surface *from, SDL_Surface *to)
+{
+    if (SDL_MUSTLOCK(to) && SDL_LockSurface(to) != 0) {
+        return;
+    }
+    const std::size_t row = static_cast<std::size_t>(to->w) * to->format->BytesPerPixel;
+    const auto *src = static_cast<const Uint8 *>(from->pixels);
+    auto *dst = static_cast<Uint8 *>(to->pixels);
+    for (int y = 0; y < to->h; y++) {
+        std::memcpy(dst + static_cast<std::size_t>(y) * to->pitch,
+                    src + static_cast<std::size_t>(y) * from->pitch, row);
+    }
+    if (SDL_MUSTLOCK(to)) {
+        SDL_UnlockSurface(to);
+    }
+}
+
+// The first sprite of a frame, when it is a plain one drawn from a piece:
+// drawn over an owed clear through the kept picture. Returns false when it is
+// left to Render.
+static bool RenderFirst(TGameScreen *self, TGameSprite *spr)
+{
+    TGameScreenCover *c = self->cover;
+    SDL_Surface *screen = self->Screen;
+    if (!c || !WholeScreen(screen, screen->clip_rect)) {
+        return false;
+    }
+    const Uint8 org_alpha = spr->Texture->format->alpha;
+    SDL_Rect src;
+    SDL_Rect dst;
+    SpriteRects(spr, &src, &dst);
+    Uint8 alpha = 255;
+    SDL_Rect cut_src;
+    SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src);
+    if (!cut) {
+        return false;
+    }
+    if (!c->owed) {
+        SDL_UpperBlit(cut, &cut_src, screen, &dst); // leaves in dst what it drew
+        LeaveSheetAsPlain(spr, org_alpha);
+        c->covered = WholeScreen(screen, dst);
+        return true;
+    }
+    const unsigned long drops = TGameTexture_PieceDrops(self->Texture);
+    const bool same = c->valid && c->piece == cut && c->drops == drops &&
+                      c->colorkey == cut->format->colorkey && c->alpha == alpha && c->src.x == src.x &&
+                      c->src.y == src.y && c->src.w == src.w && c->src.h == src.h && c->dst.x == dst.x &&
+                      c->dst.y == dst.y;
+    if (!same) {
+        c->valid = false;
+        if (!c->picture) {
+            const SDL_PixelFormat *f = screen->format;
+            c->picture = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask,
+                                              f->Gmask, f->Bmask, f->Amask);
+        }
+        if (!c->picture) {
+            return false; // Render pays the clear
+        }
+        SDL_FillRect(c->picture, nullptr, ClearPixel);
+        SDL_Rect drawn = dst;
+        SDL_UpperBlit(cut, &cut_src, c->picture, &drawn);
+        c->covered = WholeScreen(screen, drawn);
+        c->valid = c->covered;
+        c->piece = cut;
+        c->drops = drops;
+        c->colorkey = cut->format->colorkey;
+        c->alpha = alpha;
+        c->src = src;
+        c->dst = dst;
+    }
+    c->covered = c->valid;
+    c->owed = false;
+    // The picture is the cleared screen with the sprite drawn, whole or not.
+    CopyPicture(c->picture, screen);
+    LeaveSheetAsPlain(spr, org_alpha);
+    return true;
+}
+
 void TGameScreen_DispScreen(TGameScreen *self)
 {
     if (!self || !self->Screen) {
         return;
+    }
+    bool first = true;
+    if (self->cover) {
+        self->cover->covered = false;
     }
     for (TGameSprite *spr : self->Sprites) {
         if (!spr || spr->DispSw != 1 || !spr->Texture) {
             continue;
         }
         if (spr->zoomx == 1.0f && spr->zoomy == 1.0f && spr->rotation_z == 0.0f) {
-            Render(self, spr);
+            if (!first || !RenderFirst(self, spr)) {
+                Render(self, spr);
+            }
         } else {
             RenderZoomRot(self, spr);
         }
+        first = false;
     }
+    SettleClear(self); // nothing was drawn
 }
 
 void TGameScreen_RefreshScreen(TGameScreen *self)
@@ -119,7 +290,11 @@ void TGameScreen_RefreshScreen(TGameScreen *self)
     }
     TGameScreen_DispScreen(self);
     SDL_UpdateRect(self->Screen, 0, 0, static_cast<Uint32>(self->Width), static_cast<Uint32>(self->Height));
-    SDL_FillRect(self->Screen, nullptr, ClearPixel);
+    if (self->cover && self->cover->covered) {
+        self->cover->owed = true; // the next frame settles it
+    } else {
+        SDL_FillRect(self->Screen, nullptr, ClearPixel);
+    }
 }
 
 void Render(TGameScreen *self, TGameSprite *spr)
@@ -127,38 +302,21 @@ void Render(TGameScreen *self, TGameSprite *spr)
     if (!self || !spr || spr->DispSw == 0 || !spr->Texture || !self->Screen) {
         return;
     }
+    SettleClear(self);
     SDL_Surface *texture = spr->Texture;
     const Uint8 org_alpha = texture->format->alpha;
     const bool differs = spr->alpha != org_alpha;
     SDL_Rect src;
-    src.x = static_cast<Sint16>(spr->tx);
-    src.y = static_cast<Sint16>(spr->ty);
-    src.w = static_cast<Uint16>(spr->w);
-    src.h = static_cast<Uint16>(spr->h);
     SDL_Rect dst;
-    dst.x = static_cast<Sint16>(spr->x);
-    dst.y = static_cast<Sint16>(spr->y);
-    dst.w = src.w;
-    dst.h = src.h;
+    SpriteRects(spr, &src, &dst);
 
-    if (texture->flags & SDL_SRCCOLORKEY) {
-        // The per-surface alpha the plain blit below would use.
-        Uint8 alpha = 255;
-        if (differs) {
-            alpha = spr->alpha;
-        } else if (texture->flags & SDL_SRCALPHA) {
-            alpha = org_alpha;
-        }
-        SDL_Rect cut_src;
-        SDL_Surface *cut = TGameTexture_GetPiece(self->Texture, texture, self->Screen, src, alpha, &cut_src);
-        if (cut) {
-            SDL_UpperBlit(cut, &cut_src, self->Screen, &dst);
-            if (differs) {
-                // Leave the sheet's flags as the plain path leaves them.
-                SDL_SetAlpha(texture, SDL_SRCALPHA, org_alpha);
-            }
-            return;
-        }
+    Uint8 alpha = 255;
+    SDL_Rect cut_src;
+    SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src);
+    if (cut) {
+        SDL_UpperBlit(cut, &cut_src, self->Screen, &dst);
+        LeaveSheetAsPlain(spr, org_alpha);
+        return;
     }
 
     if (differs) {
@@ -235,6 +393,7 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
     if (!self || !spr || spr->DispSw == 0 || !spr->Texture || !self->Screen) {
         return;
     }
+    SettleClear(self);
     SDL_Surface *texture = spr->Texture;
     const SDL_PixelFormat *fmt = texture->format;
     // The copy below reads whole 32-bit words from inside the piece; anything

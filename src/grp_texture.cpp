@@ -42,6 +42,7 @@ struct TGameTextureCache {
     SlotCache slot[TextureMax];
     const SDL_Surface *last_surface = nullptr; // most sprites of a frame share a sheet
     int last_slot = -1;
+    unsigned long drops = 0; // times pieces were freed: a new piece may then get an old one's address
 };
 
 static void DropSlotCache(TGameTexture *self, int num)
@@ -50,6 +51,9 @@ static void DropSlotCache(TGameTexture *self, int num)
         return;
     }
     SlotCache &sc = self->cache->slot[num];
+    if (!sc.pieces.empty()) {
+        self->cache->drops++;
+    }
     for (auto &kv : sc.pieces) {
         SDL_FreeSurface(kv.second.opaque); // accepts nullptr
         SDL_FreeSurface(kv.second.translucent);
@@ -133,6 +137,11 @@ int TGameTexture_CachedPieces(const TGameTexture *self, int num)
         return 0;
     }
     return static_cast<int>(self->cache->slot[num].pieces.size());
+}
+
+unsigned long TGameTexture_PieceDrops(const TGameTexture *self)
+{
+    return self && self->cache ? self->cache->drops : 0;
 }
 
 static int FindSlot(TGameTexture *self, const SDL_Surface *texture)

@@ -36,5 +36,8 @@ SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index); // nullptr 
 // Reloading a slot drops its pieces.
 SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
                                    const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src);
+// How many times pieces were freed (slot reloads); while it stays the same, a
+// piece surface seen before is still that same piece.
+unsigned long TGameTexture_PieceDrops(const TGameTexture *self);
 // Number of pieces cut from slot `num` (0 for a bad slot); for tests and benchmarks.
 int TGameTexture_CachedPieces(const TGameTexture *self, int num);
