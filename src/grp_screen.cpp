@@ -37,10 +37,15 @@ struct TGameScreenCover {
     bool covered = false; // this frame's first sprite covered the whole screen
 };
 
+struct TGameScreenCache {
+    TGameScreenCover cover;
+    TGamePieceHint hint[SpriteMax] = {}; // by sprite slot
+};
+
 static void SettleClear(TGameScreen *self)
 {
-    if (self->cover && self->cover->owed) {
-        self->cover->owed = false;
+    if (self->cache && self->cache->cover.owed) {
+        self->cache->cover.owed = false;
         SDL_FillRect(self->Screen, nullptr, ClearPixel);
     }
 }
@@ -64,7 +69,7 @@ TGameScreen *TGameScreen_Create(int width, int height, int depth)
     for (TGameSprite *&spr : self->Sprites) {
         spr = TGameSprite_Create();
     }
-    self->cover = new (std::nothrow) TGameScreenCover;
+    self->cache = new (std::nothrow) TGameScreenCache;
     SDL_ShowCursor(0);
     return self;
 }
@@ -76,10 +81,10 @@ void TGameScreen_Destroy(TGameScreen *self)
     }
     TGameTexture_Destroy(self->Texture);
     self->Texture = nullptr;
-    if (self->cover) {
-        SDL_FreeSurface(self->cover->picture); // accepts nullptr
-        delete self->cover;
-        self->cover = nullptr;
+    if (self->cache) {
+        SDL_FreeSurface(self->cache->cover.picture); // accepts nullptr
+        delete self->cache;
+        self->cache = nullptr;
     }
     if (self->Screen) {
         SDL_FreeSurface(self->Screen);
@@ -148,7 +153,7 @@ static void SpriteRects(const TGameSprite *spr, SDL_Rect *src, SDL_Rect *dst)
 // TGameTexture_GetPiece), with `alpha` the per-surface alpha the plain blit
 // would use; nullptr when the sprite is drawn from the texture itself.
 static SDL_Surface *PieceOf(TGameScreen *self, const TGameSprite *spr, const SDL_Rect &src, Uint8 *alpha,
-                            SDL_Rect *cut_src)
+                            SDL_Rect *cut_src, TGamePieceHint *hint)
 {
     SDL_Surface *texture = spr->Texture;
     if (!(texture->flags & SDL_SRCCOLORKEY)) {
@@ -161,7 +166,7 @@ static SDL_Surface *PieceOf(TGameScreen *self, const TGameSprite *spr, const SDL
     } else if (texture->flags & SDL_SRCALPHA) {
         *alpha = org_alpha;
     }
-    return TGameTexture_GetPiece(self->Texture, texture, self->Screen, src, *alpha, cut_src);
+    return TGameTexture_GetPiece(self->Texture, texture, self->Screen, src, *alpha, cut_src, hint);
 }
 
 // After a sprite drawn from a piece, leave the sheet's flags as the plain
@@ -197,23 +202,25 @@ static void CopyPicture(const SDL_Surface *from, SDL_Surface *to)
     }
 }
 
+static void DrawPlain(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint);
+
 // The first sprite of a frame, when it is a plain one drawn from a piece:
 // drawn over an owed clear through the kept picture. Returns false when it is
 // left to Render.
-static bool RenderFirst(TGameScreen *self, TGameSprite *spr)
+static bool RenderFirst(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint)
 {
-    TGameScreenCover *c = self->cover;
-    SDL_Surface *screen = self->Screen;
-    if (!c || !WholeScreen(screen, screen->clip_rect)) {
+    if (!self->cache || !WholeScreen(self->Screen, self->Screen->clip_rect)) {
         return false;
     }
+    TGameScreenCover *c = &self->cache->cover;
+    SDL_Surface *screen = self->Screen;
     const Uint8 org_alpha = spr->Texture->format->alpha;
     SDL_Rect src;
     SDL_Rect dst;
     SpriteRects(spr, &src, &dst);
     Uint8 alpha = 255;
     SDL_Rect cut_src;
-    SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src);
+    SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src, hint);
     if (!cut) {
         return false;
     }
@@ -258,29 +265,42 @@ static bool RenderFirst(TGameScreen *self, TGameSprite *spr)
     return true;
 }
 
+static bool DrawsPlain(const TGameSprite *spr)
+{
+    return spr->zoomx == 1.0f && spr->zoomy == 1.0f && spr->rotation_z == 0.0f;
+}
+
 void TGameScreen_DispScreen(TGameScreen *self)
 {
     if (!self || !self->Screen) {
         return;
     }
-    bool first = true;
-    if (self->cover) {
-        self->cover->covered = false;
+    TGamePieceHint *hints = nullptr;
+    if (self->cache) {
+        self->cache->cover.covered = false;
+        hints = self->cache->hint;
     }
-    for (TGameSprite *spr : self->Sprites) {
-        if (!spr || spr->DispSw != 1 || !spr->Texture) {
+    auto on = [](const TGameSprite *spr) { return spr && spr->DispSw == 1 && spr->Texture; };
+    int i = 0;
+    while (i < SpriteMax && !on(self->Sprites[i])) {
+        i++;
+    }
+    if (i < SpriteMax && DrawsPlain(self->Sprites[i]) &&
+        RenderFirst(self, self->Sprites[i], hints ? &hints[i] : nullptr)) {
+        i++;
+    }
+    SettleClear(self);
+    for (; i < SpriteMax; i++) {
+        TGameSprite *spr = self->Sprites[i];
+        if (!on(spr)) {
             continue;
         }
-        if (spr->zoomx == 1.0f && spr->zoomy == 1.0f && spr->rotation_z == 0.0f) {
-            if (!first || !RenderFirst(self, spr)) {
-                Render(self, spr);
-            }
+        if (DrawsPlain(spr)) {
+            DrawPlain(self, spr, hints ? &hints[i] : nullptr);
         } else {
             RenderZoomRot(self, spr);
         }
-        first = false;
     }
-    SettleClear(self); // nothing was drawn
 }
 
 void TGameScreen_RefreshScreen(TGameScreen *self)
@@ -290,8 +310,8 @@ void TGameScreen_RefreshScreen(TGameScreen *self)
     }
     TGameScreen_DispScreen(self);
     SDL_UpdateRect(self->Screen, 0, 0, static_cast<Uint32>(self->Width), static_cast<Uint32>(self->Height));
-    if (self->cover && self->cover->covered) {
-        self->cover->owed = true; // the next frame settles it
+    if (self->cache && self->cache->cover.covered) {
+        self->cache->cover.owed = true; // the next frame settles it
     } else {
         SDL_FillRect(self->Screen, nullptr, ClearPixel);
     }
@@ -303,6 +323,13 @@ void Render(TGameScreen *self, TGameSprite *spr)
         return;
     }
     SettleClear(self);
+    DrawPlain(self, spr, nullptr);
+}
+
+// Render for a sprite that is on, with a texture, on a screen that is there
+// and owes no clear.
+static void DrawPlain(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint)
+{
     SDL_Surface *texture = spr->Texture;
     const Uint8 org_alpha = texture->format->alpha;
     const bool differs = spr->alpha != org_alpha;
@@ -312,7 +339,7 @@ void Render(TGameScreen *self, TGameSprite *spr)
 
     Uint8 alpha = 255;
     SDL_Rect cut_src;
-    SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src);
+    SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src, hint);
     if (cut) {
         SDL_UpperBlit(cut, &cut_src, self->Screen, &dst);
         LeaveSheetAsPlain(spr, org_alpha);

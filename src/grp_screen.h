@@ -6,7 +6,7 @@
 #include "grp_texture.h"
 
 struct SDL_Surface;
-struct TGameScreenCover;
+struct TGameScreenCache;
 
 constexpr int SpriteMax = 1024;
 
@@ -19,7 +19,7 @@ struct TGameScreen {
     int Depth;
     unsigned char *current_buffer_ptr;
     unsigned int *packet;
-    TGameScreenCover *cover; // the clear left to the next frame; nullptr: every refresh clears
+    TGameScreenCache *cache; // kept between frames to draw the next cheaper; nullptr: none
 };
 
 TGameScreen *TGameScreen_Create(int width, int height, int depth); // nullptr when out of memory

@@ -198,13 +198,12 @@ static SDL_Surface *CutOut(SDL_Surface *texture, int x0, int y0, int cw, int ch)
     return cut;
 }
 
-SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
-                                   const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src)
+// The piece of `texture` for `key`, found or newly placed; nullptr when it
+// is drawn the plain way.
+static CutPiece *FindPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
+                           const SDL_Rect &piece, std::uint64_t key, SlotCache **slot)
 {
-    if (!self || !self->cache || !texture || !screen || !cut_src) {
-        return nullptr;
-    }
-    if (!(texture->flags & SDL_SRCCOLORKEY) || !CacheableFormat(texture, screen)) {
+    if (!CacheableFormat(texture, screen)) {
         return nullptr;
     }
     const int num = FindSlot(self, texture);
@@ -212,10 +211,7 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
         return nullptr;
     }
     SlotCache &sc = self->cache->slot[num];
-    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<Uint16>(piece.x)) |
-                              static_cast<std::uint64_t>(static_cast<Uint16>(piece.y)) << 16 |
-                              static_cast<std::uint64_t>(piece.w) << 32 |
-                              static_cast<std::uint64_t>(piece.h) << 48;
+    *slot = &sc;
     auto it = sc.pieces.find(key);
     if (it == sc.pieces.end()) {
         if (static_cast<int>(sc.pieces.size()) >= MaxPiecesPerSlot) {
@@ -258,7 +254,63 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
     }
     // it is the found or the newly placed piece here, never end().
     // cppcheck-suppress derefInvalidIteratorRedundantCheck
-    CutPiece &cp = it->second;
+    return &it->second;
+}
+
+// Kept out of line: the call above stays short for the common case.
+[[gnu::noinline]] static SDL_Surface *GetPieceSearched(TGameTexture *self, SDL_Surface *texture,
+                                                       const SDL_Surface *screen, const SDL_Rect &piece,
+                                                       std::uint64_t key, unsigned char alpha,
+                                                       SDL_Rect *cut_src, TGamePieceHint *hint);
+
+SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
+                                   const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src,
+                                   TGamePieceHint *hint)
+{
+    if (!self || !self->cache || !texture || !screen || !cut_src) {
+        return nullptr;
+    }
+    if (!(texture->flags & SDL_SRCCOLORKEY)) {
+        return nullptr;
+    }
+    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<Uint16>(piece.x)) |
+                              static_cast<std::uint64_t>(static_cast<Uint16>(piece.y)) << 16 |
+                              static_cast<std::uint64_t>(piece.w) << 32 |
+                              static_cast<std::uint64_t>(piece.h) << 48;
+    // The same sprite as last frame, most often: its piece is ready when
+    // nothing was dropped since and the key and alpha are still those set.
+    if (hint && hint->cut && hint->texture == texture && hint->key == key && hint->alpha == alpha &&
+        hint->drops == self->cache->drops && hint->cut->format->colorkey == texture->format->colorkey &&
+        (alpha == 255 || hint->cut->format->alpha == alpha)) {
+        *cut_src = hint->cut_src;
+        return hint->cut;
+    }
+    return GetPieceSearched(self, texture, screen, piece, key, alpha, cut_src, hint);
+}
+
+static SDL_Surface *GetPieceSearched(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
+                                     const SDL_Rect &piece, std::uint64_t key, unsigned char alpha,
+                                     SDL_Rect *cut_src, TGamePieceHint *hint)
+{
+    CutPiece *found = nullptr;
+    SlotCache *slot = nullptr;
+    // Pieces are freed only with their whole slot, so while nothing was
+    // dropped the piece the hint names is alive and still this texture's.
+    if (hint && hint->piece && hint->texture == texture && hint->key == key &&
+        hint->drops == self->cache->drops) {
+        found = static_cast<CutPiece *>(hint->piece);
+        slot = static_cast<SlotCache *>(hint->slot);
+    } else {
+        found = FindPiece(self, texture, screen, piece, key, &slot);
+        if (!found) {
+            return nullptr;
+        }
+        if (hint) {
+            *hint = TGamePieceHint{texture, key, self->cache->drops, found, slot, nullptr, {}, 0};
+        }
+    }
+    CutPiece &cp = *found;
+    SlotCache &sc = *slot;
     if (cp.cw <= 0 || cp.ch <= 0) {
         return nullptr; // nothing of it lies on the texture; the plain blit draws nothing
     }
@@ -287,6 +339,11 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
     if (translucent && cut->format->alpha != alpha) {
         // Between two values below 255 this keeps the encoding.
         SDL_SetAlpha(cut, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
+    }
+    if (hint) {
+        hint->cut = cut;
+        hint->cut_src = cp.src;
+        hint->alpha = alpha;
     }
     return cut;
 }
