@@ -114,8 +114,22 @@ abs=""
 for p in "$@"; do
     abs="$abs $(cd "$(dirname "$p")" && pwd)/$(basename "$p")"
 done
+# -noreset: SDL 1.2 opens and closes one connection before its real one, and
+# a server with no other client would reset in between and refuse the game.
+Xvfb -displayfd 3 -noreset -screen 0 640x480x24 -nolisten tcp 3>"$TMP/display" 2>"$TMP/xvfb.log" &
+xpid=$!
+i=0
+while ! grep -q '^[0-9]' "$TMP/display" 2>/dev/null && [ $i -lt 200 ]; do
+    sleep 0.05
+    i=$((i + 1))
+done
+grep -q '^[0-9]' "$TMP/display" || { cat "$TMP/xvfb.log" >&2; kill "$xpid"; exit 1; }
+rc=0
 # shellcheck disable=SC2086
-sh "$HERE/../tests/scripts/with_xvfb.sh" 640x480x24 sh "$TMP/run.sh" "$HERE/../data" "$RUNS" "$SECS" "$TMP/out" $abs
+DISPLAY=:$(head -n 1 "$TMP/display") sh "$TMP/run.sh" "$HERE/../data" "$RUNS" "$SECS" "$TMP/out" $abs || rc=$?
+kill "$xpid"
+wait "$xpid" 2>/dev/null || true
+[ "$rc" -eq 0 ] || exit "$rc"
 awk '{
     ms = ($9 - $8) / 1e6; cpu = ($5 - $4) * 1000 / $10
     printf "%-5s run %d  %-40s CPU %5.2f %%  wakeups/s %6.0f  threads %d  heap %6d KiB\n",

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "common.h"
 #include "debug.h"
@@ -18,6 +21,13 @@ const char *WindowName = "Brushwag - Mofuri no Puzzle";
 
 int main(int, char **)
 {
+#if defined(__GLIBC__)
+    // Pictures, their encoded pieces and the sound chunks are large blocks,
+    // freed and made again at every change of picture. With the threshold
+    // fixed they keep maps of their own that go back to the system when
+    // freed; the allocator's moving threshold would leave them as heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 #if !(defined(EARLY_PROFILE) && EARLY_PROFILE)
     SettingsFromEnvironment();
 #endif

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +205,44 @@ static void CopyPicture(const SDL_Surface *from, SDL_Surface *to)
 
 static void DrawPlain(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint);
 
+// Narrows a blit's rectangles to the part that lands on the screen; the
+// blit draws the same pixels either way. The first sprite is often larger
+// than the screen (the play background is 480x360), and only this part of
+// it need be cut and encoded. False when nothing lands on the screen.
+static bool OnScreenPart(const SDL_Surface *screen, SDL_Rect *src, SDL_Rect *dst)
+{
+    int x = dst->x;
+    int y = dst->y;
+    int sx = src->x;
+    int sy = src->y;
+    int w = src->w;
+    int h = src->h;
+    if (x < 0) {
+        sx -= x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy -= y;
+        h += y;
+        y = 0;
+    }
+    w = std::min(w, screen->w - x);
+    h = std::min(h, screen->h - y);
+    if (w <= 0 || h <= 0 || sx > INT16_MAX || sy > INT16_MAX) {
+        return false;
+    }
+    src->x = static_cast<Sint16>(sx);
+    src->y = static_cast<Sint16>(sy);
+    src->w = static_cast<Uint16>(w);
+    src->h = static_cast<Uint16>(h);
+    dst->x = static_cast<Sint16>(x);
+    dst->y = static_cast<Sint16>(y);
+    dst->w = src->w;
+    dst->h = src->h;
+    return true;
+}
+
 // The first sprite of a frame, when it is a plain one drawn from a piece:
 // drawn over an owed clear through the kept picture. Returns false when it is
 // left to Render.
@@ -218,6 +257,9 @@ static bool RenderFirst(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hin
     SDL_Rect src;
     SDL_Rect dst;
     SpriteRects(spr, &src, &dst);
+    if (!OnScreenPart(screen, &src, &dst)) {
+        return false;
+    }
     Uint8 alpha = 255;
     SDL_Rect cut_src;
     SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src, hint);
@@ -315,6 +357,7 @@ void TGameScreen_RefreshScreen(TGameScreen *self)
     } else {
         SDL_FillRect(self->Screen, nullptr, ClearPixel);
     }
+    TGameTexture_FrameDone(self->Texture);
 }
 
 void Render(TGameScreen *self, TGameSprite *spr)

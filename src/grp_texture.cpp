@@ -21,15 +21,21 @@ namespace {
 struct CutPiece {
     SDL_Surface *opaque;
     SDL_Surface *translucent;
-    SDL_Rect src; // the piece's source rectangle, relative to the cut surface
-    int sx, sy;   // where the cut starts in the texture
-    int cw, ch;   // its size: the piece clipped to the texture; 0 or less when nothing is left
+    SDL_Rect src;       // the piece's source rectangle, relative to the cut surface
+    int sx, sy;         // where the cut starts in the texture
+    int cw, ch;         // its size: the piece clipped to the texture; 0 or less when nothing is left
+    unsigned long used; // the frame it was last asked for
 };
 
 // Keeps a misbehaving caller (a piece that wanders over a sheet every frame)
 // from growing the cache without end; past it pieces are drawn the plain way.
 constexpr int MaxPiecesPerSlot = 4096;
 constexpr std::size_t MaxBytesPerSlot = std::size_t{16} * 1024 * 1024;
+// Pieces not drawn for this many frames (about ten seconds) are freed, so the
+// title's pieces do not stay through a game nor the game's on the title; a
+// piece drawn again is simply cut again. Looked for every IdleSweep frames.
+constexpr unsigned long IdleFrames = 600;
+constexpr unsigned long IdleSweep = 256;
 
 struct SlotCache {
     std::unordered_map<std::uint64_t, CutPiece> pieces;
@@ -43,6 +49,7 @@ struct TGameTextureCache {
     const SDL_Surface *last_surface = nullptr; // most sprites of a frame share a sheet
     int last_slot = -1;
     unsigned long drops = 0; // times pieces were freed: a new piece may then get an old one's address
+    unsigned long frame = 0; // frames drawn
 };
 
 static void DropSlotCache(TGameTexture *self, int num)
@@ -137,6 +144,40 @@ int TGameTexture_CachedPieces(const TGameTexture *self, int num)
         return 0;
     }
     return static_cast<int>(self->cache->slot[num].pieces.size());
+}
+
+void TGameTexture_FrameDone(TGameTexture *self)
+{
+    if (!self || !self->cache) {
+        return;
+    }
+    TGameTextureCache *c = self->cache;
+    c->frame++;
+    if (c->frame % IdleSweep != 0) {
+        return;
+    }
+    bool dropped = false;
+    for (SlotCache &sc : c->slot) {
+        for (auto it = sc.pieces.begin(); it != sc.pieces.end();) {
+            CutPiece &cp = it->second;
+            if (c->frame - cp.used <= IdleFrames) {
+                ++it;
+                continue;
+            }
+            const std::size_t each = cp.cw > 0 && cp.ch > 0 ? static_cast<std::size_t>(cp.cw) * cp.ch : 0;
+            for (SDL_Surface *cut : {cp.opaque, cp.translucent}) {
+                if (cut) {
+                    sc.bytes -= each * cut->format->BytesPerPixel;
+                    SDL_FreeSurface(cut);
+                }
+            }
+            it = sc.pieces.erase(it);
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        c->drops++; // hints to the freed pieces must not be followed
+    }
 }
 
 unsigned long TGameTexture_PieceDrops(const TGameTexture *self)
@@ -282,6 +323,7 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
     if (hint && hint->cut && hint->texture == texture && hint->key == key && hint->alpha == alpha &&
         hint->drops == self->cache->drops && hint->cut->format->colorkey == texture->format->colorkey &&
         (alpha == 255 || hint->cut->format->alpha == alpha)) {
+        static_cast<CutPiece *>(hint->piece)->used = self->cache->frame;
         *cut_src = hint->cut_src;
         return hint->cut;
     }
@@ -311,6 +353,7 @@ static SDL_Surface *GetPieceSearched(TGameTexture *self, SDL_Surface *texture, c
     }
     CutPiece &cp = *found;
     SlotCache &sc = *slot;
+    cp.used = self->cache->frame;
     if (cp.cw <= 0 || cp.ch <= 0) {
         return nullptr; // nothing of it lies on the texture; the plain blit draws nothing
     }

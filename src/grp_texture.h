@@ -51,7 +51,10 @@ struct TGamePieceHint {
 SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
                                    const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src,
                                    TGamePieceHint *hint = nullptr);
-// How many times pieces were freed (slot reloads); while it stays the same, a
+// Once per drawn frame: pieces not drawn for about ten seconds are freed
+// now and then; they are cut again when next drawn.
+void TGameTexture_FrameDone(TGameTexture *self);
+// How many times pieces were freed (slot reloads, idle pieces); while it stays the same, a
 // piece surface seen before is still that same piece.
 unsigned long TGameTexture_PieceDrops(const TGameTexture *self);
 // Number of pieces cut from slot `num` (0 for a bad slot); for tests and benchmarks.

@@ -555,6 +555,25 @@ TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
         {"same again", [] {}},
         {"picture shifted right", [&] { back->x = 1; }},
         {"shifted back", [&] { back->x = 0; }},
+        {"hanging off the top left",
+         [&] {
+             back->x = -10;
+             back->y = -5;
+         }},
+        {"a piece larger than the screen",
+         [&] {
+             back->x = 0;
+             back->y = 0;
+             back->w = 400;
+             back->h = 300;
+         }},
+        {"piece moved inside the picture", [&] { back->tx = 8; }},
+        {"the screen's own size again",
+         [&] {
+             back->tx = 0;
+             back->w = 320;
+             back->h = 240;
+         }},
         {"picture translucent", [&] { back->alpha = 100; }},
         {"translucent again", [] {}},
         {"another translucency", [&] { back->alpha = 160; }},
@@ -593,8 +612,17 @@ TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
         TGameScreen_DispScreen(scr);
         SDL_Surface *got = MakeXrgb(320, 240);
         SDL_BlitSurface(scr->Screen, nullptr, got, nullptr);
+        // The reference: each sprite drawn on its own over a real clear.
         SDL_FillRect(scr->Screen, nullptr, 0xFF000040u);
-        TGameScreen_DispScreen(scr);
+        for (TGameSprite *s : scr->Sprites) {
+            if (s->DispSw == 1 && s->Texture) {
+                if (s->zoomx == 1.0f) {
+                    Render(scr, s);
+                } else {
+                    RenderZoomRot(scr, s);
+                }
+            }
+        }
         int misses = 0;
         for (int y = 0; y < 240; y++) {
             for (int x = 0; x < 320; x++) {
@@ -612,6 +640,31 @@ TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
     Render(scr, Show(2, sheet, 0, 0, 8, 8, 0, 0));
     EXPECT_EQ(0xFF000040u, GetPixel(scr->Screen, 100, 100));
     EXPECT_EQ((Rgb{255, 0, 0}), At(0, 0));
+}
+
+// Pieces left undrawn for a while (the title's during a game) are freed;
+// drawing them again cuts them anew, with the same pixels, and the pieces
+// still in use are kept.
+TEST_F(Screen, IdlePiecesAreFreedAndCutAgain)
+{
+    SDL_Surface *t = LoadSheet(2, true);
+    TGameSprite *kept = Show(1, t, 0, 0, 8, 8, 0, 0);
+    TGameSprite *idle = Show(3, t, 20, 0, 8, 8, 8, 0, 100);
+    TGameScreen_DispScreen(scr);
+    const Uint32 was = GetPixel(scr->Screen, 21, 1);
+    EXPECT_EQ(2, TGameTexture_CachedPieces(scr->Texture, 2));
+    idle->DispSw = 0;
+    for (int f = 0; f < 1200; f++) {
+        TGameScreen_RefreshScreen(scr);
+    }
+    EXPECT_EQ(1, TGameTexture_CachedPieces(scr->Texture, 2));
+    EXPECT_EQ(1, kept->DispSw);
+    idle->DispSw = 1;
+    ClearTo(Background);
+    TGameScreen_DispScreen(scr);
+    EXPECT_EQ(was, GetPixel(scr->Screen, 21, 1));
+    EXPECT_EQ((Rgb{255, 0, 0}), At(0, 0));
+    EXPECT_EQ(2, TGameTexture_CachedPieces(scr->Texture, 2));
 }
 
 } // namespace
