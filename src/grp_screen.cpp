@@ -153,8 +153,8 @@ static void SpriteRects(const TGameSprite *spr, SDL_Rect *src, SDL_Rect *dst)
 // The keyed piece a plain sprite shows, cut out of its texture (see
 // TGameTexture_GetPiece), with `alpha` the per-surface alpha the plain blit
 // would use; nullptr when the sprite is drawn from the texture itself.
-static SDL_Surface *PieceOf(TGameScreen *self, const TGameSprite *spr, const SDL_Rect &src, Uint8 *alpha,
-                            SDL_Rect *cut_src, TGamePieceHint *hint)
+static inline SDL_Surface *PieceOf(TGameScreen *self, const TGameSprite *spr, const SDL_Rect &src,
+                                   Uint8 *alpha, SDL_Rect *cut_src, TGamePieceHint *hint)
 {
     SDL_Surface *texture = spr->Texture;
     if (!(texture->flags & SDL_SRCCOLORKEY)) {
@@ -204,6 +204,25 @@ static void CopyPicture(const SDL_Surface *from, SDL_Surface *to)
 }
 
 static void DrawPlain(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint);
+
+// SDL_UpperBlit clips both rectangles and then calls SDL_LowerBlit. Most
+// pieces are blitted whole from their cut (a piece wholly on its texture is
+// cut to its own size) onto a spot wholly on the screen, with nothing to
+// clip, and go to SDL_LowerBlit straight; the others take the clipping blit.
+static void BlitPiece(SDL_Surface *cut, SDL_Rect *src, SDL_Surface *screen, SDL_Rect *dst)
+{
+    const SDL_Rect &clip = screen->clip_rect;
+    const int dx = dst->x - clip.x;
+    const int dy = dst->y - clip.y;
+    if (src->x == 0 && src->y == 0 && src->w == cut->w && src->h == cut->h && dx >= 0 && dy >= 0 &&
+        dx <= clip.w - cut->w && dy <= clip.h - cut->h && !cut->locked && !screen->locked) {
+        dst->w = src->w;
+        dst->h = src->h;
+        SDL_LowerBlit(cut, src, screen, dst);
+    } else {
+        SDL_UpperBlit(cut, src, screen, dst);
+    }
+}
 
 // Narrows a blit's rectangles to the part that lands on the screen; the
 // blit draws the same pixels either way. The first sprite is often larger
@@ -384,7 +403,7 @@ static void DrawPlain(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint)
     SDL_Rect cut_src;
     SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src, hint);
     if (cut) {
-        SDL_UpperBlit(cut, &cut_src, self->Screen, &dst);
+        BlitPiece(cut, &cut_src, self->Screen, &dst);
         LeaveSheetAsPlain(spr, org_alpha);
         return;
     }
