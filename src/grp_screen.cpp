@@ -605,7 +605,7 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
     }
     const auto *src = static_cast<const Uint8 *>(texture->pixels) +
                       static_cast<std::size_t>(ty) * texture->pitch + static_cast<std::size_t>(tx) * 4;
-    const int src_pitch = texture->pitch;
+    const std::size_t src_pitch = texture->pitch;
     const int64_t wlim = static_cast<int64_t>(w) * 1024;
     const int64_t hlim = static_cast<int64_t>(h) * 1024;
     for (int loop_y = 0; loop_y < side; loop_y++) {
@@ -622,13 +622,18 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
         for (; k < lo; k++) {
             row[k] = 0;
         }
-        int step_x = static_cast<int>(pp_x + lo * pp_dw_x);
-        int step_y = static_cast<int>(pp_y + lo * pp_dh_x);
+        // Inside the run both positions stay in 0 to the piece's size, so
+        // unsigned 32-bit steps (wrapping for a negative step) give the same
+        // pixels without widening a signed index for every one.
+        auto step_x = static_cast<Uint32>(pp_x + lo * pp_dw_x);
+        auto step_y = static_cast<Uint32>(pp_y + lo * pp_dh_x);
+        const auto dx = static_cast<Uint32>(pp_dw_x);
+        const auto dy = static_cast<Uint32>(pp_dh_x);
         for (; k < hi; k++) {
             const auto *line = src + static_cast<std::size_t>(step_y >> 10) * src_pitch;
             row[k] = reinterpret_cast<const Uint32 *>(line)[step_x >> 10] | force_opaque;
-            step_x += pp_dw_x;
-            step_y += pp_dh_x;
+            step_x += dx;
+            step_y += dy;
         }
         for (; k < side; k++) {
             row[k] = 0;
