@@ -28,8 +28,8 @@ struct TGameScreenCover {
     SDL_Surface *picture = nullptr; // screen-sized; made on first use
     bool valid = false;             // picture holds the sprite below over the clear colour
     // What the picture was made from.
-    const SDL_Surface *piece = nullptr;
-    unsigned long drops = 0;
+    const SDL_Surface *texture = nullptr;
+    unsigned long loads = 0;
     Uint32 colorkey = 0;
     Uint8 alpha = 0;
     SDL_Rect src{};
@@ -150,6 +150,17 @@ static void SpriteRects(const TGameSprite *spr, SDL_Rect *src, SDL_Rect *dst)
     dst->h = src->h;
 }
 
+// The per-surface alpha the plain blit of the sprite uses (255: opaque).
+static Uint8 BlitAlpha(const TGameSprite *spr)
+{
+    const SDL_Surface *texture = spr->Texture;
+    const Uint8 org_alpha = texture->format->alpha;
+    if (spr->alpha != org_alpha) {
+        return spr->alpha;
+    }
+    return (texture->flags & SDL_SRCALPHA) ? org_alpha : 255;
+}
+
 // The keyed piece a plain sprite shows, cut out of its texture (see
 // TGameTexture_GetPiece), with `alpha` the per-surface alpha the plain blit
 // would use; nullptr when the sprite is drawn from the texture itself.
@@ -160,13 +171,7 @@ static inline SDL_Surface *PieceOf(TGameScreen *self, const TGameSprite *spr, co
     if (!(texture->flags & SDL_SRCCOLORKEY)) {
         return nullptr;
     }
-    const Uint8 org_alpha = texture->format->alpha;
-    *alpha = 255;
-    if (spr->alpha != org_alpha) {
-        *alpha = spr->alpha;
-    } else if (texture->flags & SDL_SRCALPHA) {
-        *alpha = org_alpha;
-    }
+    *alpha = BlitAlpha(spr);
     return TGameTexture_GetPiece(self->Texture, texture, self->Screen, src, *alpha, cut_src, hint);
 }
 
@@ -272,16 +277,31 @@ static bool RenderFirst(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hin
     }
     TGameScreenCover *c = &self->cache->cover;
     SDL_Surface *screen = self->Screen;
-    const Uint8 org_alpha = spr->Texture->format->alpha;
+    SDL_Surface *texture = spr->Texture;
+    const Uint8 org_alpha = texture->format->alpha;
     SDL_Rect src;
     SDL_Rect dst;
     SpriteRects(spr, &src, &dst);
-    if (!OnScreenPart(screen, &src, &dst)) {
+    if (!OnScreenPart(screen, &src, &dst) || !(texture->flags & SDL_SRCCOLORKEY)) {
         return false;
     }
-    Uint8 alpha = 255;
+    const Uint8 alpha = BlitAlpha(spr);
+    // The picture is known by what it was drawn from, not by the piece, so
+    // the piece itself may go idle and be freed while the picture serves.
+    const unsigned long loads = TGameTexture_Loads(self->Texture);
+    const bool same = c->valid && c->texture == texture && c->loads == loads &&
+                      c->colorkey == texture->format->colorkey && c->alpha == alpha && c->src.x == src.x &&
+                      c->src.y == src.y && c->src.w == src.w && c->src.h == src.h && c->dst.x == dst.x &&
+                      c->dst.y == dst.y;
+    if (c->owed && same) {
+        c->owed = false;
+        c->covered = true;
+        CopyPicture(c->picture, screen);
+        LeaveSheetAsPlain(spr, org_alpha);
+        return true;
+    }
     SDL_Rect cut_src;
-    SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src, hint);
+    SDL_Surface *cut = TGameTexture_GetPiece(self->Texture, texture, screen, src, alpha, &cut_src, hint);
     if (!cut) {
         return false;
     }
@@ -291,34 +311,26 @@ static bool RenderFirst(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hin
         c->covered = WholeScreen(screen, dst);
         return true;
     }
-    const unsigned long drops = TGameTexture_PieceDrops(self->Texture);
-    const bool same = c->valid && c->piece == cut && c->drops == drops &&
-                      c->colorkey == cut->format->colorkey && c->alpha == alpha && c->src.x == src.x &&
-                      c->src.y == src.y && c->src.w == src.w && c->src.h == src.h && c->dst.x == dst.x &&
-                      c->dst.y == dst.y;
-    if (!same) {
-        c->valid = false;
-        if (!c->picture) {
-            const SDL_PixelFormat *f = screen->format;
-            c->picture = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask,
-                                              f->Gmask, f->Bmask, f->Amask);
-        }
-        if (!c->picture) {
-            return false; // Render pays the clear
-        }
-        SDL_FillRect(c->picture, nullptr, ClearPixel);
-        SDL_Rect drawn = dst;
-        SDL_UpperBlit(cut, &cut_src, c->picture, &drawn);
-        c->covered = WholeScreen(screen, drawn);
-        c->valid = c->covered;
-        c->piece = cut;
-        c->drops = drops;
-        c->colorkey = cut->format->colorkey;
-        c->alpha = alpha;
-        c->src = src;
-        c->dst = dst;
+    c->valid = false;
+    if (!c->picture) {
+        const SDL_PixelFormat *f = screen->format;
+        c->picture = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask,
+                                          f->Gmask, f->Bmask, f->Amask);
     }
-    c->covered = c->valid;
+    if (!c->picture) {
+        return false; // Render pays the clear
+    }
+    SDL_FillRect(c->picture, nullptr, ClearPixel);
+    SDL_Rect drawn = dst;
+    SDL_UpperBlit(cut, &cut_src, c->picture, &drawn);
+    c->covered = WholeScreen(screen, drawn);
+    c->valid = c->covered;
+    c->texture = texture;
+    c->loads = loads;
+    c->colorkey = texture->format->colorkey;
+    c->alpha = alpha;
+    c->src = src;
+    c->dst = dst;
     c->owed = false;
     // The picture is the cleared screen with the sprite drawn, whole or not.
     CopyPicture(c->picture, screen);

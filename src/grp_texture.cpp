@@ -50,6 +50,7 @@ struct TGameTextureCache {
     int last_slot = -1;
     unsigned long drops = 0; // times pieces were freed: a new piece may then get an old one's address
     unsigned long frame = 0; // frames drawn
+    unsigned long loads = 0; // loads into any slot: a surface seen before may since have been freed
 };
 
 static void DropSlotCache(TGameTexture *self, int num)
@@ -111,6 +112,9 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         return;
     }
     DropSlotCache(self, num);
+    if (self->cache) {
+        self->cache->loads++;
+    }
     if (self->bitmap[num]) {
         SDL_FreeSurface(self->bitmap[num]);
         self->bitmap[num] = nullptr;
@@ -180,9 +184,9 @@ void TGameTexture_FrameDone(TGameTexture *self)
     }
 }
 
-unsigned long TGameTexture_PieceDrops(const TGameTexture *self)
+unsigned long TGameTexture_Loads(const TGameTexture *self)
 {
-    return self && self->cache ? self->cache->drops : 0;
+    return self && self->cache ? self->cache->loads : 0;
 }
 
 static int FindSlot(TGameTexture *self, const SDL_Surface *texture)

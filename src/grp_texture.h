@@ -54,8 +54,8 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
 // Once per drawn frame: pieces not drawn for about ten seconds are freed
 // now and then; they are cut again when next drawn.
 void TGameTexture_FrameDone(TGameTexture *self);
-// How many times pieces were freed (slot reloads, idle pieces); while it stays the same, a
-// piece surface seen before is still that same piece.
-unsigned long TGameTexture_PieceDrops(const TGameTexture *self);
+// How many loads the bank has seen; while it stays the same, every surface
+// seen in a slot before is still that same picture.
+unsigned long TGameTexture_Loads(const TGameTexture *self);
 // Number of pieces cut from slot `num` (0 for a bad slot); for tests and benchmarks.
 int TGameTexture_CachedPieces(const TGameTexture *self, int num);

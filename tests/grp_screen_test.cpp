@@ -596,6 +596,14 @@ TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
              back->DispSw = 1;
              cell->DispSw = 1;
          }},
+        {"many frames later",
+         [&] {
+             for (int f = 0; f < 1200; f++) {
+                 TGameScreen_RefreshScreen(scr);
+             }
+             // The kept picture serves alone; its idle piece was freed.
+             EXPECT_EQ(0, TGameTexture_CachedPieces(scr->Texture, 3));
+         }},
         {"picture reloaded with other pixels",
          [&] {
              TGameScreen_LoadTexture(scr, 3, "cover2.bmp");
