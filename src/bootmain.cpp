@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "common.h"
 #include "debug.h"
@@ -67,6 +70,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int brushwag_test_ticks()
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char **argv)
 {
+#if defined(__GLIBC__)
+    // Pictures, their encoded pieces and the sound chunks are large blocks,
+    // freed and made again at every change of picture. With the threshold
+    // fixed they keep maps of their own that go back to the system when
+    // freed; the allocator's moving threshold would leave them as heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 #if !(defined(EARLY_PROFILE) && EARLY_PROFILE)
     SettingsFromEnvironment();
 #endif
@@ -75,6 +85,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char **argv)
         Debugger("SDL_Init failed: %s\n", SDL_GetError());
         std::exit(-1);
     }
+    // The game reads the clock and waits through SDL_GetTicks and SDL_Delay
+    // alone, and neither needs the timer part: SDL 1.2 would otherwise keep a
+    // thread waking every millisecond for timers that nothing sets.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
     InputInit();
     SoundInit();
     scr = TGameScreen_Create(320, 240, 32);

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "debug.h"
@@ -15,6 +17,40 @@
 // Written as a raw pixel, not mapped: with the usual 32-bit layout it is a
 // dark blue of red 0, green 0, blue 64.
 constexpr Uint32 ClearPixel = 0xFF000040u;
+
+// A frame whose first sprite covers the whole screen overwrites every pixel
+// of the clear but those under its keyed holes. After such a frame the
+// refresh leaves the clear owed, and the next frame, if it starts with the
+// same sprite, copies a kept picture of it blitted over the clear colour:
+// made by the same blit onto a cleared surface of the screen's own format,
+// so it holds exactly what clearing and drawing would. A frame that starts
+// any other way pays the clear first.
+struct TGameScreenCover {
+    SDL_Surface *picture = nullptr; // screen-sized; made on first use
+    bool valid = false;             // picture holds the sprite below over the clear colour
+    // What the picture was made from.
+    const SDL_Surface *texture = nullptr;
+    unsigned long loads = 0;
+    Uint32 colorkey = 0;
+    Uint8 alpha = 0;
+    SDL_Rect src{};
+    SDL_Rect dst{};
+    bool owed = false;    // the last refresh left the screen uncleared
+    bool covered = false; // this frame's first sprite covered the whole screen
+};
+
+struct TGameScreenCache {
+    TGameScreenCover cover;
+    TGamePieceHint hint[SpriteMax] = {}; // by sprite slot
+};
+
+static void SettleClear(TGameScreen *self)
+{
+    if (self->cache && self->cache->cover.owed) {
+        self->cache->cover.owed = false;
+        SDL_FillRect(self->Screen, nullptr, ClearPixel);
+    }
+}
 
 TGameScreen *TGameScreen_Create(int width, int height, int depth)
 {
@@ -35,6 +71,7 @@ TGameScreen *TGameScreen_Create(int width, int height, int depth)
     for (TGameSprite *&spr : self->Sprites) {
         spr = TGameSprite_Create();
     }
+    self->cache = new (std::nothrow) TGameScreenCache;
     SDL_ShowCursor(0);
     return self;
 }
@@ -46,6 +83,11 @@ void TGameScreen_Destroy(TGameScreen *self)
     }
     TGameTexture_Destroy(self->Texture);
     self->Texture = nullptr;
+    if (self->cache) {
+        SDL_FreeSurface(self->cache->cover.picture); // accepts nullptr
+        delete self->cache;
+        self->cache = nullptr;
+    }
     if (self->Screen) {
         SDL_FreeSurface(self->Screen);
         self->Screen = nullptr;
@@ -96,17 +138,239 @@ SDL_Surface *TGameScreen_GetTexture(TGameScreen *self, int id)
     return TGameTexture_GetTexture(self->Texture, id);
 }
 
+// The sprite's source and destination rectangles, as the blitter takes them.
+static void SpriteRects(const TGameSprite *spr, SDL_Rect *src, SDL_Rect *dst)
+{
+    src->x = static_cast<Sint16>(spr->tx);
+    src->y = static_cast<Sint16>(spr->ty);
+    src->w = static_cast<Uint16>(spr->w);
+    src->h = static_cast<Uint16>(spr->h);
+    dst->x = static_cast<Sint16>(spr->x);
+    dst->y = static_cast<Sint16>(spr->y);
+    dst->w = src->w;
+    dst->h = src->h;
+}
+
+// The per-surface alpha the plain blit of the sprite uses (255: opaque).
+static Uint8 BlitAlpha(const TGameSprite *spr)
+{
+    const SDL_Surface *texture = spr->Texture;
+    const Uint8 org_alpha = TGameTexture_Alpha(texture);
+    if (spr->alpha != org_alpha) {
+        return spr->alpha;
+    }
+    return (texture->flags & SDL_SRCALPHA) ? org_alpha : 255;
+}
+
+// The keyed piece a plain sprite shows, cut out of its texture (see
+// TGameTexture_GetPiece), with `alpha` the per-surface alpha the plain blit
+// would use; nullptr when the sprite is drawn from the texture itself.
+static inline SDL_Surface *PieceOf(TGameScreen *self, const TGameSprite *spr, const SDL_Rect &src,
+                                   Uint8 *alpha, SDL_Rect *cut_src, TGamePieceHint *hint)
+{
+    SDL_Surface *texture = spr->Texture;
+    if (!TGameTexture_Keyed(texture)) {
+        return nullptr;
+    }
+    *alpha = BlitAlpha(spr);
+    return TGameTexture_GetPiece(self->Texture, texture, self->Screen, src, *alpha, cut_src, hint);
+}
+
+// After a sprite drawn from a piece, leave the sheet's flags as the plain
+// path leaves them.
+static void LeaveSheetAsPlain(const TGameSprite *spr, Uint8 org_alpha)
+{
+    if (spr->alpha != org_alpha) {
+        SDL_SetAlpha(spr->Texture, SDL_SRCALPHA, org_alpha);
+    }
+}
+
+static bool WholeScreen(const SDL_Surface *screen, const SDL_Rect &r)
+{
+    return r.x == 0 && r.y == 0 && r.w == screen->w && r.h == screen->h;
+}
+
+// The same size and format: row by row, as the run copies of a blit are
+// made (SDL's own plain-copy blitter moves 8 bytes a step on x86-64).
+static void CopyPicture(const SDL_Surface *from, SDL_Surface *to)
+{
+    if (SDL_MUSTLOCK(to) && SDL_LockSurface(to) != 0) {
+        return;
+    }
+    const std::size_t row = static_cast<std::size_t>(to->w) * to->format->BytesPerPixel;
+    const auto *src = static_cast<const Uint8 *>(from->pixels);
+    auto *dst = static_cast<Uint8 *>(to->pixels);
+    for (int y = 0; y < to->h; y++) {
+        std::memcpy(dst + static_cast<std::size_t>(y) * to->pitch,
+                    src + static_cast<std::size_t>(y) * from->pitch, row);
+    }
+    if (SDL_MUSTLOCK(to)) {
+        SDL_UnlockSurface(to);
+    }
+}
+
+static void DrawPlain(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint);
+
+// SDL_UpperBlit clips both rectangles and then calls SDL_LowerBlit. Most
+// pieces are blitted whole from their cut (a piece wholly on its texture is
+// cut to its own size) onto a spot wholly on the screen, with nothing to
+// clip, and go to SDL_LowerBlit straight; the others take the clipping blit.
+static void BlitPiece(SDL_Surface *cut, SDL_Rect *src, SDL_Surface *screen, SDL_Rect *dst)
+{
+    const SDL_Rect &clip = screen->clip_rect;
+    const int dx = dst->x - clip.x;
+    const int dy = dst->y - clip.y;
+    if (src->x == 0 && src->y == 0 && src->w == cut->w && src->h == cut->h && dx >= 0 && dy >= 0 &&
+        dx <= clip.w - cut->w && dy <= clip.h - cut->h && !cut->locked && !screen->locked) {
+        dst->w = src->w;
+        dst->h = src->h;
+        SDL_LowerBlit(cut, src, screen, dst);
+    } else {
+        SDL_UpperBlit(cut, src, screen, dst);
+    }
+}
+
+// Narrows a blit's rectangles to the part that lands on the screen; the
+// blit draws the same pixels either way. The first sprite is often larger
+// than the screen (the play background is 480x360), and only this part of
+// it need be cut and encoded. False when nothing lands on the screen.
+static bool OnScreenPart(const SDL_Surface *screen, SDL_Rect *src, SDL_Rect *dst)
+{
+    int x = dst->x;
+    int y = dst->y;
+    int sx = src->x;
+    int sy = src->y;
+    int w = src->w;
+    int h = src->h;
+    if (x < 0) {
+        sx -= x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy -= y;
+        h += y;
+        y = 0;
+    }
+    w = std::min(w, screen->w - x);
+    h = std::min(h, screen->h - y);
+    if (w <= 0 || h <= 0 || sx > INT16_MAX || sy > INT16_MAX) {
+        return false;
+    }
+    src->x = static_cast<Sint16>(sx);
+    src->y = static_cast<Sint16>(sy);
+    src->w = static_cast<Uint16>(w);
+    src->h = static_cast<Uint16>(h);
+    dst->x = static_cast<Sint16>(x);
+    dst->y = static_cast<Sint16>(y);
+    dst->w = src->w;
+    dst->h = src->h;
+    return true;
+}
+
+// The first sprite of a frame, when it is a plain one drawn from a piece:
+// drawn over an owed clear through the kept picture. Returns false when it is
+// left to Render.
+static bool RenderFirst(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint)
+{
+    if (!self->cache || !WholeScreen(self->Screen, self->Screen->clip_rect)) {
+        return false;
+    }
+    TGameScreenCover *c = &self->cache->cover;
+    SDL_Surface *screen = self->Screen;
+    SDL_Surface *texture = spr->Texture;
+    const Uint8 org_alpha = TGameTexture_Alpha(texture);
+    SDL_Rect src;
+    SDL_Rect dst;
+    SpriteRects(spr, &src, &dst);
+    if (!OnScreenPart(screen, &src, &dst) || !TGameTexture_Keyed(texture)) {
+        return false;
+    }
+    const Uint8 alpha = BlitAlpha(spr);
+    // The picture is known by what it was drawn from, not by the piece, so
+    // the piece itself may go idle and be freed while the picture serves.
+    const unsigned long loads = TGameTexture_Loads(self->Texture);
+    const bool same = c->valid && c->texture == texture && c->loads == loads &&
+                      c->colorkey == TGameTexture_Key(texture) && c->alpha == alpha && c->src.x == src.x &&
+                      c->src.y == src.y && c->src.w == src.w && c->src.h == src.h && c->dst.x == dst.x &&
+                      c->dst.y == dst.y;
+    if (c->owed && same) {
+        c->owed = false;
+        c->covered = true;
+        CopyPicture(c->picture, screen);
+        LeaveSheetAsPlain(spr, org_alpha);
+        return true;
+    }
+    SDL_Rect cut_src;
+    SDL_Surface *cut = TGameTexture_GetPiece(self->Texture, texture, screen, src, alpha, &cut_src, hint);
+    if (!cut) {
+        return false;
+    }
+    if (!c->owed) {
+        SDL_UpperBlit(cut, &cut_src, screen, &dst); // leaves in dst what it drew
+        LeaveSheetAsPlain(spr, org_alpha);
+        c->covered = WholeScreen(screen, dst);
+        return true;
+    }
+    c->valid = false;
+    if (!c->picture) {
+        const SDL_PixelFormat *f = screen->format;
+        c->picture = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask,
+                                          f->Gmask, f->Bmask, f->Amask);
+    }
+    if (!c->picture) {
+        return false; // Render pays the clear
+    }
+    SDL_FillRect(c->picture, nullptr, ClearPixel);
+    SDL_Rect drawn = dst;
+    SDL_UpperBlit(cut, &cut_src, c->picture, &drawn);
+    c->covered = WholeScreen(screen, drawn);
+    c->valid = c->covered;
+    c->texture = texture;
+    c->loads = loads;
+    c->colorkey = TGameTexture_Key(texture);
+    c->alpha = alpha;
+    c->src = src;
+    c->dst = dst;
+    c->owed = false;
+    // The picture is the cleared screen with the sprite drawn, whole or not.
+    CopyPicture(c->picture, screen);
+    LeaveSheetAsPlain(spr, org_alpha);
+    return true;
+}
+
+static bool DrawsPlain(const TGameSprite *spr)
+{
+    return spr->zoomx == 1.0f && spr->zoomy == 1.0f && spr->rotation_z == 0.0f;
+}
+
 void TGameScreen_DispScreen(TGameScreen *self)
 {
     if (!self || !self->Screen) {
         return;
     }
-    for (TGameSprite *spr : self->Sprites) {
-        if (!spr || spr->DispSw != 1 || !spr->Texture) {
+    TGamePieceHint *hints = nullptr;
+    if (self->cache) {
+        self->cache->cover.covered = false;
+        hints = self->cache->hint;
+    }
+    auto on = [](const TGameSprite *spr) { return spr && spr->DispSw == 1 && spr->Texture; };
+    int i = 0;
+    while (i < SpriteMax && !on(self->Sprites[i])) {
+        i++;
+    }
+    if (i < SpriteMax && DrawsPlain(self->Sprites[i]) &&
+        RenderFirst(self, self->Sprites[i], hints ? &hints[i] : nullptr)) {
+        i++;
+    }
+    SettleClear(self);
+    for (; i < SpriteMax; i++) {
+        TGameSprite *spr = self->Sprites[i];
+        if (!on(spr)) {
             continue;
         }
-        if (spr->zoomx == 1.0f && spr->zoomy == 1.0f && spr->rotation_z == 0.0f) {
-            Render(self, spr);
+        if (DrawsPlain(spr)) {
+            DrawPlain(self, spr, hints ? &hints[i] : nullptr);
         } else {
             RenderZoomRot(self, spr);
         }
@@ -123,6 +387,7 @@ void TGameScreen_RefreshScreen(TGameScreen *self)
     // stands when the frame returns, so the clearing comes before the
     // drawing; and its pixels are laid out another way, so the colour of
     // the raw pixel is mapped. The first frame is drawn over black, as here.
+    // Nothing is keyed there, so no clear is ever left owed.
     static bool drawn = false;
     if (drawn) {
         SDL_FillRect(self->Screen, nullptr,
@@ -134,8 +399,13 @@ void TGameScreen_RefreshScreen(TGameScreen *self)
 #else
     TGameScreen_DispScreen(self);
     SDL_UpdateRect(self->Screen, 0, 0, static_cast<Uint32>(self->Width), static_cast<Uint32>(self->Height));
-    SDL_FillRect(self->Screen, nullptr, ClearPixel);
+    if (self->cache && self->cache->cover.covered) {
+        self->cache->cover.owed = true; // the next frame settles it
+    } else {
+        SDL_FillRect(self->Screen, nullptr, ClearPixel);
+    }
 #endif
+    TGameTexture_FrameDone(self->Texture);
 }
 
 void Render(TGameScreen *self, TGameSprite *spr)
@@ -143,38 +413,28 @@ void Render(TGameScreen *self, TGameSprite *spr)
     if (!self || !spr || spr->DispSw == 0 || !spr->Texture || !self->Screen) {
         return;
     }
+    SettleClear(self);
+    DrawPlain(self, spr, nullptr);
+}
+
+// Render for a sprite that is on, with a texture, on a screen that is there
+// and owes no clear.
+static void DrawPlain(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint)
+{
     SDL_Surface *texture = spr->Texture;
     const Uint8 org_alpha = TGameTexture_Alpha(texture);
     const bool differs = spr->alpha != org_alpha;
     SDL_Rect src;
-    src.x = static_cast<Sint16>(spr->tx);
-    src.y = static_cast<Sint16>(spr->ty);
-    src.w = static_cast<Uint16>(spr->w);
-    src.h = static_cast<Uint16>(spr->h);
     SDL_Rect dst;
-    dst.x = static_cast<Sint16>(spr->x);
-    dst.y = static_cast<Sint16>(spr->y);
-    dst.w = src.w;
-    dst.h = src.h;
+    SpriteRects(spr, &src, &dst);
 
-    if (TGameTexture_Keyed(texture)) {
-        // The per-surface alpha the plain blit below would use.
-        Uint8 alpha = 255;
-        if (differs) {
-            alpha = spr->alpha;
-        } else if (texture->flags & SDL_SRCALPHA) {
-            alpha = org_alpha;
-        }
-        SDL_Rect cut_src;
-        SDL_Surface *cut = TGameTexture_GetPiece(self->Texture, texture, self->Screen, src, alpha, &cut_src);
-        if (cut) {
-            SDL_UpperBlit(cut, &cut_src, self->Screen, &dst);
-            if (differs) {
-                // Leave the sheet's flags as the plain path leaves them.
-                SDL_SetAlpha(texture, SDL_SRCALPHA, org_alpha);
-            }
-            return;
-        }
+    Uint8 alpha = 255;
+    SDL_Rect cut_src;
+    SDL_Surface *cut = PieceOf(self, spr, src, &alpha, &cut_src, hint);
+    if (cut) {
+        BlitPiece(cut, &cut_src, self->Screen, &dst);
+        LeaveSheetAsPlain(spr, org_alpha);
+        return;
     }
 
     if (differs) {
@@ -251,6 +511,7 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
     if (!self || !spr || spr->DispSw == 0 || !spr->Texture || !self->Screen) {
         return;
     }
+    SettleClear(self);
     SDL_Surface *texture = spr->Texture;
     const SDL_PixelFormat *fmt = texture->format;
     // The copy below reads whole 32-bit words from inside the piece; anything
@@ -373,7 +634,7 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
     }
     const auto *src = static_cast<const Uint8 *>(texture->pixels) +
                       static_cast<std::size_t>(ty) * texture->pitch + static_cast<std::size_t>(tx) * 4;
-    const int src_pitch = texture->pitch;
+    const std::size_t src_pitch = texture->pitch;
     const int64_t wlim = static_cast<int64_t>(w) * 1024;
     const int64_t hlim = static_cast<int64_t>(h) * 1024;
     for (int loop_y = 0; loop_y < side; loop_y++) {
@@ -390,13 +651,18 @@ void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
         for (; k < lo; k++) {
             row[k] = 0;
         }
-        int step_x = static_cast<int>(pp_x + lo * pp_dw_x);
-        int step_y = static_cast<int>(pp_y + lo * pp_dh_x);
+        // Inside the run both positions stay in 0 to the piece's size, so
+        // unsigned 32-bit steps (wrapping for a negative step) give the same
+        // pixels without widening a signed index for every one.
+        auto step_x = static_cast<Uint32>(pp_x + lo * pp_dw_x);
+        auto step_y = static_cast<Uint32>(pp_y + lo * pp_dh_x);
+        const auto dx = static_cast<Uint32>(pp_dw_x);
+        const auto dy = static_cast<Uint32>(pp_dh_x);
         for (; k < hi; k++) {
             const auto *line = src + static_cast<std::size_t>(step_y >> 10) * src_pitch;
             row[k] = reinterpret_cast<const Uint32 *>(line)[step_x >> 10] | force_opaque;
-            step_x += pp_dw_x;
-            step_y += pp_dh_x;
+            step_x += dx;
+            step_y += dy;
         }
         for (; k < side; k++) {
             row[k] = 0;

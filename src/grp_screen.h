@@ -6,6 +6,7 @@
 #include "grp_texture.h"
 
 struct SDL_Surface;
+struct TGameScreenCache;
 
 constexpr int SpriteMax = 1024;
 
@@ -18,6 +19,7 @@ struct TGameScreen {
     int Depth;
     unsigned char *current_buffer_ptr;
     unsigned int *packet;
+    TGameScreenCache *cache; // kept between frames to draw the next cheaper; nullptr: none
 };
 
 TGameScreen *TGameScreen_Create(int width, int height, int depth); // nullptr when out of memory

@@ -23,15 +23,21 @@ namespace {
 struct CutPiece {
     SDL_Surface *opaque;
     SDL_Surface *translucent;
-    SDL_Rect src; // the piece's source rectangle, relative to the cut surface
-    int sx, sy;   // where the cut starts in the texture
-    int cw, ch;   // its size: the piece clipped to the texture; 0 or less when nothing is left
+    SDL_Rect src;       // the piece's source rectangle, relative to the cut surface
+    int sx, sy;         // where the cut starts in the texture
+    int cw, ch;         // its size: the piece clipped to the texture; 0 or less when nothing is left
+    unsigned long used; // the frame it was last asked for
 };
 
 // Keeps a misbehaving caller (a piece that wanders over a sheet every frame)
 // from growing the cache without end; past it pieces are drawn the plain way.
 constexpr int MaxPiecesPerSlot = 4096;
 constexpr std::size_t MaxBytesPerSlot = std::size_t{16} * 1024 * 1024;
+// Pieces not drawn for this many frames (about ten seconds) are freed, so the
+// title's pieces do not stay through a game nor the game's on the title; a
+// piece drawn again is simply cut again. Looked for every IdleSweep frames.
+constexpr unsigned long IdleFrames = 600;
+constexpr unsigned long IdleSweep = 256;
 
 struct SlotCache {
     std::unordered_map<std::uint64_t, CutPiece> pieces;
@@ -44,6 +50,9 @@ struct TGameTextureCache {
     SlotCache slot[TextureMax];
     const SDL_Surface *last_surface = nullptr; // most sprites of a frame share a sheet
     int last_slot = -1;
+    unsigned long drops = 0; // times pieces were freed: a new piece may then get an old one's address
+    unsigned long frame = 0; // frames drawn
+    unsigned long loads = 0; // loads into any slot: a surface seen before may since have been freed
 };
 
 static void DropSlotCache(TGameTexture *self, int num)
@@ -52,6 +61,9 @@ static void DropSlotCache(TGameTexture *self, int num)
         return;
     }
     SlotCache &sc = self->cache->slot[num];
+    if (!sc.pieces.empty()) {
+        self->cache->drops++;
+    }
     for (auto &kv : sc.pieces) {
         SDL_FreeSurface(kv.second.opaque); // accepts nullptr
         SDL_FreeSurface(kv.second.translucent);
@@ -77,7 +89,7 @@ static SDL_Surface *LoadPicture(const char *filename)
     // The browser's image calls take no kind and decode only by name.
     DataFile_Free(&file);
     return IMG_Load(filename);
-#endif
+#else
     SDL_Surface *plane = nullptr;
     SDL_RWops *rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
     if (rw) {
@@ -87,6 +99,7 @@ static SDL_Surface *LoadPicture(const char *filename)
     }
     DataFile_Free(&file);
     return plane;
+#endif
 }
 
 TGameTexture *TGameTexture_Create()
@@ -126,6 +139,9 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         return;
     }
     DropSlotCache(self, num);
+    if (self->cache) {
+        self->cache->loads++;
+    }
     if (self->bitmap[num]) {
         SDL_FreeSurface(self->bitmap[num]);
         self->bitmap[num] = nullptr;
@@ -159,6 +175,45 @@ int TGameTexture_CachedPieces(const TGameTexture *self, int num)
         return 0;
     }
     return static_cast<int>(self->cache->slot[num].pieces.size());
+}
+
+void TGameTexture_FrameDone(TGameTexture *self)
+{
+    if (!self || !self->cache) {
+        return;
+    }
+    TGameTextureCache *c = self->cache;
+    c->frame++;
+    if (c->frame % IdleSweep != 0) {
+        return;
+    }
+    bool dropped = false;
+    for (SlotCache &sc : c->slot) {
+        for (auto it = sc.pieces.begin(); it != sc.pieces.end();) {
+            CutPiece &cp = it->second;
+            if (c->frame - cp.used <= IdleFrames) {
+                ++it;
+                continue;
+            }
+            const std::size_t each = cp.cw > 0 && cp.ch > 0 ? static_cast<std::size_t>(cp.cw) * cp.ch : 0;
+            for (SDL_Surface *cut : {cp.opaque, cp.translucent}) {
+                if (cut) {
+                    sc.bytes -= each * cut->format->BytesPerPixel;
+                    SDL_FreeSurface(cut);
+                }
+            }
+            it = sc.pieces.erase(it);
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        c->drops++; // hints to the freed pieces must not be followed
+    }
+}
+
+unsigned long TGameTexture_Loads(const TGameTexture *self)
+{
+    return self && self->cache ? self->cache->loads : 0;
 }
 
 static int FindSlot(TGameTexture *self, const SDL_Surface *texture)
@@ -215,13 +270,12 @@ static SDL_Surface *CutOut(SDL_Surface *texture, int x0, int y0, int cw, int ch)
     return cut;
 }
 
-SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
-                                   const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src)
+// The piece of `texture` for `key`, found or newly placed; nullptr when it
+// is drawn the plain way.
+static CutPiece *FindPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
+                           const SDL_Rect &piece, std::uint64_t key, SlotCache **slot)
 {
-    if (!self || !self->cache || !texture || !screen || !cut_src) {
-        return nullptr;
-    }
-    if (!TGameTexture_Keyed(texture) || !CacheableFormat(texture, screen)) {
+    if (!CacheableFormat(texture, screen)) {
         return nullptr;
     }
     const int num = FindSlot(self, texture);
@@ -229,10 +283,7 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
         return nullptr;
     }
     SlotCache &sc = self->cache->slot[num];
-    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<Uint16>(piece.x)) |
-                              static_cast<std::uint64_t>(static_cast<Uint16>(piece.y)) << 16 |
-                              static_cast<std::uint64_t>(piece.w) << 32 |
-                              static_cast<std::uint64_t>(piece.h) << 48;
+    *slot = &sc;
     auto it = sc.pieces.find(key);
     if (it == sc.pieces.end()) {
         if (static_cast<int>(sc.pieces.size()) >= MaxPiecesPerSlot) {
@@ -275,7 +326,65 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
     }
     // it is the found or the newly placed piece here, never end().
     // cppcheck-suppress derefInvalidIteratorRedundantCheck
-    CutPiece &cp = it->second;
+    return &it->second;
+}
+
+// Kept out of line: the call above stays short for the common case.
+[[gnu::noinline]] static SDL_Surface *GetPieceSearched(TGameTexture *self, SDL_Surface *texture,
+                                                       const SDL_Surface *screen, const SDL_Rect &piece,
+                                                       std::uint64_t key, unsigned char alpha,
+                                                       SDL_Rect *cut_src, TGamePieceHint *hint);
+
+SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
+                                   const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src,
+                                   TGamePieceHint *hint)
+{
+    if (!self || !self->cache || !texture || !screen || !cut_src) {
+        return nullptr;
+    }
+    if (!TGameTexture_Keyed(texture)) {
+        return nullptr;
+    }
+    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<Uint16>(piece.x)) |
+                              static_cast<std::uint64_t>(static_cast<Uint16>(piece.y)) << 16 |
+                              static_cast<std::uint64_t>(piece.w) << 32 |
+                              static_cast<std::uint64_t>(piece.h) << 48;
+    // The same sprite as last frame, most often: its piece is ready when
+    // nothing was dropped since and the key and alpha are still those set.
+    if (hint && hint->cut && hint->texture == texture && hint->key == key && hint->alpha == alpha &&
+        hint->drops == self->cache->drops && TGameTexture_Key(hint->cut) == TGameTexture_Key(texture) &&
+        (alpha == 255 || TGameTexture_Alpha(hint->cut) == alpha)) {
+        static_cast<CutPiece *>(hint->piece)->used = self->cache->frame;
+        *cut_src = hint->cut_src;
+        return hint->cut;
+    }
+    return GetPieceSearched(self, texture, screen, piece, key, alpha, cut_src, hint);
+}
+
+static SDL_Surface *GetPieceSearched(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
+                                     const SDL_Rect &piece, std::uint64_t key, unsigned char alpha,
+                                     SDL_Rect *cut_src, TGamePieceHint *hint)
+{
+    CutPiece *found = nullptr;
+    SlotCache *slot = nullptr;
+    // Pieces are freed only with their whole slot, so while nothing was
+    // dropped the piece the hint names is alive and still this texture's.
+    if (hint && hint->piece && hint->texture == texture && hint->key == key &&
+        hint->drops == self->cache->drops) {
+        found = static_cast<CutPiece *>(hint->piece);
+        slot = static_cast<SlotCache *>(hint->slot);
+    } else {
+        found = FindPiece(self, texture, screen, piece, key, &slot);
+        if (!found) {
+            return nullptr;
+        }
+        if (hint) {
+            *hint = TGamePieceHint{texture, key, self->cache->drops, found, slot, nullptr, {}, 0};
+        }
+    }
+    CutPiece &cp = *found;
+    SlotCache &sc = *slot;
+    cp.used = self->cache->frame;
     if (cp.cw <= 0 || cp.ch <= 0) {
         return nullptr; // nothing of it lies on the texture; the plain blit draws nothing
     }
@@ -304,6 +413,11 @@ SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, con
     if (translucent && TGameTexture_Alpha(cut) != alpha) {
         // Between two values below 255 this keeps the encoding.
         SDL_SetAlpha(cut, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
+    }
+    if (hint) {
+        hint->cut = cut;
+        hint->cut_src = cp.src;
+        hint->alpha = alpha;
     }
     return cut;
 }

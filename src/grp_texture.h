@@ -2,8 +2,9 @@
 // so are the pieces cut from it for fast keyed drawing.
 #pragma once
 
+#include <SDL_video.h> // SDL_Rect, kept by value below
+
 struct SDL_Surface;
-struct SDL_Rect;
 
 constexpr int TextureMax = 16;
 
@@ -34,7 +35,27 @@ SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index); // nullptr 
 // the plain way: `texture` is not in the bank, has no colour key, has an
 // alpha channel or another format than `screen`, or the cache is full.
 // Reloading a slot drops its pieces.
+// `hint`, when given, remembers where the piece was found, so that the same
+// piece asked for again (the same sprite next frame) needs no search; a
+// hint left over from before a reload is never followed.
+struct TGamePieceHint {
+    const SDL_Surface *texture;
+    unsigned long long key;
+    unsigned long drops;
+    void *piece;
+    void *slot;
+    SDL_Surface *cut; // ready to draw with this alpha, while the keys agree
+    SDL_Rect cut_src;
+    unsigned char alpha;
+};
 SDL_Surface *TGameTexture_GetPiece(TGameTexture *self, SDL_Surface *texture, const SDL_Surface *screen,
-                                   const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src);
+                                   const SDL_Rect &piece, unsigned char alpha, SDL_Rect *cut_src,
+                                   TGamePieceHint *hint = nullptr);
+// Once per drawn frame: pieces not drawn for about ten seconds are freed
+// now and then; they are cut again when next drawn.
+void TGameTexture_FrameDone(TGameTexture *self);
+// How many loads the bank has seen; while it stays the same, every surface
+// seen in a slot before is still that same picture.
+unsigned long TGameTexture_Loads(const TGameTexture *self);
 // Number of pieces cut from slot `num` (0 for a bad slot); for tests and benchmarks.
 int TGameTexture_CachedPieces(const TGameTexture *self, int num);

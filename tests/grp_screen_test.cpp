@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "grp_fixtures.h"
 
@@ -512,6 +514,165 @@ TEST_F(Screen, ReloadDropsTheCutPieces)
     EXPECT_EQ(0, TGameTexture_CachedPieces(scr->Texture, 2));
     EXPECT_EQ(nullptr, TGameScreen_GetTexture(scr, 2));
     s->DispSw = 0;
+}
+
+// A whole-screen picture drawn first leaves the clear to the next frame,
+// which starts from a kept copy of that picture over the clear colour. Every
+// frame must come out exactly as one drawn over a real clear, whatever
+// changes between frames; the picture's keyed holes show the clear colour,
+// never the frame before.
+TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
+{
+    auto make_cover = [](const char *name, int shade) {
+        SDL_Surface *c = MakeXrgb(320, 240);
+        for (int y = 0; y < 240; y++) {
+            FillRect(c, 0, y, 320, 1, (y * 3 + shade) & 0xFF, shade, 100);
+        }
+        FillRect(c, 40, 40, 6, 6, 0, 0, 0); // holes: the key colour
+        FillRect(c, 300, 200, 20, 40, 0, 0, 0);
+        FillRect(c, 0, 0, 320, 1, 0, 0, 0);
+        SaveBmp(c, name);
+        SDL_FreeSurface(c);
+    };
+    make_cover("cover.bmp", 10);
+    make_cover("cover2.bmp", 200);
+    SDL_Surface *sheet = LoadSheet(2, true);
+    TGameScreen_LoadTexture(scr, 3, "cover.bmp");
+    SDL_Surface *cover = TGameScreen_GetTexture(scr, 3);
+    ASSERT_NE(nullptr, cover);
+    SDL_SetColorKey(cover, SDL_SRCCOLORKEY, SDL_MapRGB(cover->format, 0, 0, 0));
+    TGameSprite *back = Show(1, cover, 0, 0, 320, 240, 0, 0);
+    TGameSprite *cell = Show(5, sheet, 40, 40, 8, 8, 0, 0); // over a hole
+    const Uint32 key_black = SDL_MapRGB(cover->format, 0, 0, 0);
+    const Uint32 key_other = SDL_MapRGB(cover->format, 10, 10, 100); // row 0 of cover.bmp
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"same frame again", [] {}},
+        {"sprite moved off the hole", [&] { cell->x = 100; }},
+        {"same again", [] {}},
+        {"picture shifted right", [&] { back->x = 1; }},
+        {"shifted back", [&] { back->x = 0; }},
+        {"hanging off the top left",
+         [&] {
+             back->x = -10;
+             back->y = -5;
+         }},
+        {"a piece larger than the screen",
+         [&] {
+             back->x = 0;
+             back->y = 0;
+             back->w = 400;
+             back->h = 300;
+         }},
+        {"piece moved inside the picture", [&] { back->tx = 8; }},
+        {"the screen's own size again",
+         [&] {
+             back->tx = 0;
+             back->w = 320;
+             back->h = 240;
+         }},
+        {"picture translucent", [&] { back->alpha = 100; }},
+        {"translucent again", [] {}},
+        {"another translucency", [&] { back->alpha = 160; }},
+        {"opaque again", [&] { back->alpha = 255; }},
+        {"picture keyed anew", [&] { SDL_SetColorKey(cover, SDL_SRCCOLORKEY, key_other); }},
+        {"key back", [&] { SDL_SetColorKey(cover, SDL_SRCCOLORKEY, key_black); }},
+        {"picture switched off",
+         [&] {
+             back->DispSw = 0;
+             cell->x = 40;
+         }},
+        {"back on", [&] { back->DispSw = 1; }},
+        {"nothing on",
+         [&] {
+             back->DispSw = 0;
+             cell->DispSw = 0;
+         }},
+        {"both on again",
+         [&] {
+             back->DispSw = 1;
+             cell->DispSw = 1;
+         }},
+        {"many frames later",
+         [&] {
+             for (int f = 0; f < 1200; f++) {
+                 TGameScreen_RefreshScreen(scr);
+             }
+             // The kept picture serves alone; its idle piece was freed.
+             EXPECT_EQ(0, TGameTexture_CachedPieces(scr->Texture, 3));
+         }},
+        {"picture reloaded with other pixels",
+         [&] {
+             TGameScreen_LoadTexture(scr, 3, "cover2.bmp");
+             cover = TGameScreen_GetTexture(scr, 3);
+             SDL_SetColorKey(cover, SDL_SRCCOLORKEY, key_black);
+             back->Texture = cover;
+         }},
+        {"a zoomed sprite below it", [&] { Show(0, sheet, 10, 10, 8, 8, 0, 0)->zoomx = 2.0f; }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        TGameScreen_RefreshScreen(scr); // the frame before, presented
+        step.change();
+        TGameScreen_DispScreen(scr);
+        SDL_Surface *got = MakeXrgb(320, 240);
+        SDL_BlitSurface(scr->Screen, nullptr, got, nullptr);
+        // The reference: each sprite drawn on its own over a real clear.
+        SDL_FillRect(scr->Screen, nullptr, 0xFF000040u);
+        for (TGameSprite *s : scr->Sprites) {
+            if (s->DispSw == 1 && s->Texture) {
+                if (s->zoomx == 1.0f) {
+                    Render(scr, s);
+                } else {
+                    RenderZoomRot(scr, s);
+                }
+            }
+        }
+        int misses = 0;
+        for (int y = 0; y < 240; y++) {
+            for (int x = 0; x < 320; x++) {
+                misses += GetPixel(got, x, y) != GetPixel(scr->Screen, x, y);
+            }
+        }
+        EXPECT_EQ(0, misses);
+        SDL_FreeSurface(got);
+    }
+    // Drawing straight after a refresh also starts from the clear.
+    scr->Sprites[0]->DispSw = 0;
+    Show(1, cover, 0, 0, 320, 240, 0, 0);
+    TGameScreen_RefreshScreen(scr);
+    TGameScreen_RefreshScreen(scr);
+    Render(scr, Show(2, sheet, 0, 0, 8, 8, 0, 0));
+    EXPECT_EQ(0xFF000040u, GetPixel(scr->Screen, 100, 100));
+    EXPECT_EQ((Rgb{255, 0, 0}), At(0, 0));
+}
+
+// Pieces left undrawn for a while (the title's during a game) are freed;
+// drawing them again cuts them anew, with the same pixels, and the pieces
+// still in use are kept.
+TEST_F(Screen, IdlePiecesAreFreedAndCutAgain)
+{
+    SDL_Surface *t = LoadSheet(2, true);
+    TGameSprite *kept = Show(1, t, 0, 0, 8, 8, 0, 0);
+    TGameSprite *idle = Show(3, t, 20, 0, 8, 8, 8, 0, 100);
+    TGameScreen_DispScreen(scr);
+    const Uint32 was = GetPixel(scr->Screen, 21, 1);
+    EXPECT_EQ(2, TGameTexture_CachedPieces(scr->Texture, 2));
+    idle->DispSw = 0;
+    for (int f = 0; f < 1200; f++) {
+        TGameScreen_RefreshScreen(scr);
+    }
+    EXPECT_EQ(1, TGameTexture_CachedPieces(scr->Texture, 2));
+    EXPECT_EQ(1, kept->DispSw);
+    idle->DispSw = 1;
+    ClearTo(Background);
+    TGameScreen_DispScreen(scr);
+    EXPECT_EQ(was, GetPixel(scr->Screen, 21, 1));
+    EXPECT_EQ((Rgb{255, 0, 0}), At(0, 0));
+    EXPECT_EQ(2, TGameTexture_CachedPieces(scr->Texture, 2));
 }
 
 } // namespace

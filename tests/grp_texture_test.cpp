@@ -245,4 +245,45 @@ TEST_F(TextureBank, DestroyFreesExactlyTheLoadedSurfaces)
     SDL_FreeSurface(b);
 }
 
+// A hint lets the same piece be found again without a search; it must
+// never lead to a piece freed by a reload, even when the new picture got
+// the old one's address, nor to the piece of another alpha.
+TEST_F(TextureBank, PieceHintsNeverOutliveTheirPieces)
+{
+    auto colour_of = [&](SDL_Surface *cut, const SDL_Rect &cut_src) {
+        SDL_Surface *out = MakeXrgb(8, 4);
+        Fill(out, 0, 0, 0);
+        SDL_Rect src = cut_src;
+        SDL_BlitSurface(cut, &src, out, nullptr);
+        const Rgb c = ColorAt(out, 1, 1);
+        SDL_FreeSurface(out);
+        return c;
+    };
+    auto keyed = [&](int slot) {
+        SDL_Surface *t = TGameTexture_GetTexture(bank, slot);
+        SDL_SetColorKey(t, SDL_SRCCOLORKEY, SDL_MapRGB(t->format, 1, 2, 3));
+        return t;
+    };
+    TGameTexture_Load(bank, 2, "pic_a.bmp", screen, 1);
+    SDL_Surface *t = keyed(2);
+    const SDL_Rect piece = {0, 0, 8, 4};
+    TGamePieceHint hint{};
+    SDL_Rect cut_src{};
+    SDL_Surface *opaque = TGameTexture_GetPiece(bank, t, screen, piece, 255, &cut_src, &hint);
+    ASSERT_NE(nullptr, opaque);
+    EXPECT_EQ(opaque, TGameTexture_GetPiece(bank, t, screen, piece, 255, &cut_src, &hint));
+    SDL_Surface *half = TGameTexture_GetPiece(bank, t, screen, piece, 100, &cut_src, &hint);
+    EXPECT_NE(opaque, half);
+    EXPECT_EQ(opaque, TGameTexture_GetPiece(bank, t, screen, piece, 255, &cut_src, &hint));
+    EXPECT_EQ((Rgb{10, 20, 30}), colour_of(opaque, cut_src));
+
+    TGameTexture_Load(bank, 2, "pic_b.bmp", screen, 1);
+    SDL_Surface *t2 = keyed(2);
+    hint.texture = t2; // as if the new picture had been given the old one's address
+    SDL_Surface *cut = TGameTexture_GetPiece(bank, t2, screen, piece, 255, &cut_src, &hint);
+    ASSERT_NE(nullptr, cut);
+    EXPECT_EQ((Rgb{200, 100, 50}), colour_of(cut, cut_src));
+    EXPECT_EQ(1, TGameTexture_CachedPieces(bank, 2));
+}
+
 } // namespace

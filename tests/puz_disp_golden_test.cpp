@@ -160,6 +160,12 @@ TEST_F(DispGoldenTest, Frames)
         Draw();
         const std::string got = Hex(FrameHash(scr->Screen));
         written << f.name << ' ' << got << '\n';
+        // Every frame of the game but the first follows a presented one, which
+        // may have left its clear to this frame; not a pixel may differ.
+        TGameScreen_RefreshScreen(scr);
+        TGameScreen_RefreshScreen(scr);
+        TGameScreen_DispScreen(scr);
+        EXPECT_EQ(got, Hex(FrameHash(scr->Screen))) << "drawn after a presented frame";
         if (update) {
             continue;
         }
