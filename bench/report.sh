@@ -51,10 +51,14 @@ if sh "$SRC/bench/arm_callgrind.sh" "$ARMOUT" > "$TMP/armcg.txt" 2> "$TMP/armcg.
     armfuncs=$SRC/bench/arm_busy_frame.txt
 fi
 xb=$(awk '{ s += $1 } END { print s }' "$SRC/bench/busy_frame.txt")
-ab=$(sed -n 's/^| busy frame[^|]*|[^|]*| \([0-9.]*\) M .*/\1/p' "$TMP/arm.txt")
+# The ARM busy frame from its table row, printed in k or in M.
+ab=$(awk -F'|' '/^\| busy frame/ { split($4, v, " "); m = v[2] == "M" ? 1e6 : v[2] == "k" ? 1e3 : 0;
+                                    if (m) printf "%.0f", v[1] * m; exit }' "$TMP/arm.txt")
 if [ -n "$ab" ] && [ -s "$SRC/bench/busy_frame.txt" ]; then
     /usr/bin/python3 "$SRC/bench/plots.py" frame "$SRC/bench/busy_frame.txt" "$armfuncs" \
-        "x86=$xb,arm=$(awk -v m="$ab" 'BEGIN { print m * 1e6 }')" "$SRC/bench/busy_frame.png"
+        "x86=$xb,arm=$ab" "$SRC/bench/busy_frame.png"
+else
+    echo "report.sh: no ARM busy frame in the table, bench/busy_frame.png left as it was" >&3
 fi
 printf '\n![Instructions per tick over a whole game, both machines](ticks.png)\n'
 printf '\n![Where a busy frame goes, x86-64 callgrind per function; whole frame on both machines](busy_frame.png)\n'
