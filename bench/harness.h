@@ -12,6 +12,9 @@
 #include <cstdlib>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "common.h"
 #include "debug.h"
@@ -123,11 +126,17 @@ inline int Run(ScriptFn script, AfterFn after)
 {
     g_script = script;
     g_after = after;
+#if defined(__GLIBC__)
+    // The allocator setting main starts with, so memory is measured as the
+    // game ships.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     SettingsFromEnvironment();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
         Debugger("SDL_Init failed: %s\n", SDL_GetError());
         return -1;
     }
+    SDL_QuitSubSystem(SDL_INIT_TIMER); // as main: no timer thread
     InputInit();
     SoundInit();
     scr = TGameScreen_Create(320, 240, 32);
