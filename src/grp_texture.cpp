@@ -93,8 +93,10 @@ static SDL_Surface *LoadPicture(const char *filename)
     SDL_Surface *plane = nullptr;
     SDL_RWops *rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
     if (rw) {
-        // Each kind to its own decoder: nothing is left to guessing.
-        plane = DataFile_CheckPng(file.data, file.size) ? IMG_LoadPNG_RW(rw) : IMG_LoadBMP_RW(rw);
+        // Each kind to its own decoder: nothing is left to guessing. The gate
+        // has already walked the whole file, so its first bytes tell which.
+        const bool bmp = file.size >= 2 && file.data[0] == 'B' && file.data[1] == 'M';
+        plane = bmp ? IMG_LoadBMP_RW(rw) : IMG_LoadPNG_RW(rw);
         SDL_RWclose(rw);
     }
     DataFile_Free(&file);
@@ -207,7 +209,7 @@ void TGameTexture_FrameDone(TGameTexture *self)
         }
     }
     if (dropped) {
-        c->drops++; // hints to the freed pieces must not be followed
+        c->drops++; // hints to the freed pieces must not be followed: GetPieceSearched trusts this count
     }
 }
 
@@ -367,8 +369,9 @@ static SDL_Surface *GetPieceSearched(TGameTexture *self, SDL_Surface *texture, c
 {
     CutPiece *found = nullptr;
     SlotCache *slot = nullptr;
-    // Pieces are freed only with their whole slot, so while nothing was
-    // dropped the piece the hint names is alive and still this texture's.
+    // Pieces are freed only by a slot's drop or by the idle sweep, and both
+    // count in `drops`; so while nothing was dropped the piece the hint
+    // names is alive and still this texture's.
     if (hint && hint->piece && hint->texture == texture && hint->key == key &&
         hint->drops == self->cache->drops) {
         found = static_cast<CutPiece *>(hint->piece);

@@ -37,7 +37,7 @@ SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index); // nullptr 
 // Reloading a slot drops its pieces.
 // `hint`, when given, remembers where the piece was found, so that the same
 // piece asked for again (the same sprite next frame) needs no search; a
-// hint left over from before a reload is never followed.
+// hint left over from before a reload or an idle sweep is never followed.
 struct TGamePieceHint {
     const SDL_Surface *texture;
     unsigned long long key;
