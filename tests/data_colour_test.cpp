@@ -20,7 +20,6 @@
 // calibration, and the simulation itself is a model, so we ask for ten
 // times that.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 
 #include "puz_base.h"
 #include "sheet_map.h"
+#include "support/data_picture.h"
 
 namespace {
 
@@ -253,13 +253,8 @@ class DataColours : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        SDL_Surface *raw = IMG_Load((DataDir + "/" + PartsPictureFile).c_str());
-        ASSERT_NE(nullptr, raw) << PartsPictureFile;
-        sheet_ =
-            SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
-        SDL_SetAlpha(raw, 0, 255);
-        SDL_BlitSurface(raw, nullptr, sheet_, nullptr);
-        SDL_FreeSurface(raw);
+        sheet_ = LoadPicture32(DataDir + "/" + PartsPictureFile, false).surface;
+        ASSERT_NE(nullptr, sheet_) << PartsPictureFile;
         for (int c = 1; c <= ColorMax; c++) {
             const SheetRect r = {(c - 1) * BlockTileSize, BlockTileY, BlockTileSize, BlockTileSize};
             ASSERT_LE(r.x + r.w, sheet_->w);

@@ -16,6 +16,7 @@
 
 #include "sheet_map.h"
 #include "sound.h"
+#include "support/data_picture.h"
 #include "support/sound_data_copy.h"
 
 namespace fs = std::filesystem;
@@ -36,16 +37,9 @@ class Picture {
   public:
     explicit Picture(const std::string &name)
     {
-        SDL_Surface *raw = IMG_Load((DataDir + "/" + name).c_str());
-        if (raw) {
-            // one known layout for reading pixels
-            surf_ = SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0x00ff0000, 0x0000ff00,
-                                         0x000000ff, 0);
-            bpp_ = raw->format->BitsPerPixel;
-            SDL_SetAlpha(raw, 0, 255);
-            SDL_BlitSurface(raw, nullptr, surf_, nullptr);
-            SDL_FreeSurface(raw);
-        }
+        const LoadedPicture pic = LoadPicture32(DataDir + "/" + name, false);
+        surf_ = pic.surface;
+        bpp_ = pic.bpp;
     }
     ~Picture()
     {
@@ -344,14 +338,10 @@ TEST_F(DataPictures, AlphaMarksExactlyTheKeyColour)
     }
     for (const KeyedPicture &p : pictures) {
         SCOPED_TRACE(p.file);
-        SDL_Surface *raw = IMG_Load((DataDir + "/" + p.file).c_str());
-        ASSERT_NE(nullptr, raw);
-        SDL_Surface *rgba = SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0x00ff0000, 0x0000ff00,
-                                                 0x000000ff, 0xff000000);
+        const LoadedPicture pic = LoadPicture32(DataDir + "/" + p.file, true);
+        SDL_Surface *rgba = pic.surface;
         ASSERT_NE(nullptr, rgba);
-        SDL_SetAlpha(raw, 0, 255); // copy the alpha channel, do not blend with it
-        ASSERT_EQ(0, SDL_BlitSurface(raw, nullptr, rgba, nullptr));
-        EXPECT_NE(0u, raw->format->Amask) << "no alpha channel";
+        EXPECT_NE(0u, pic.amask) << "no alpha channel";
         int key_shown = 0;
         int other_hidden = 0;
         int half = 0;
@@ -372,7 +362,6 @@ TEST_F(DataPictures, AlphaMarksExactlyTheKeyColour)
         EXPECT_EQ(0, other_hidden) << "transparent pixels of another colour than the key";
         EXPECT_EQ(0, half) << "half-transparent pixels";
         SDL_FreeSurface(rgba);
-        SDL_FreeSurface(raw);
     }
 }
 
