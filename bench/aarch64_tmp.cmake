@@ -1,0 +1,22 @@
+# TEMPORARY 64-bit ARM toolchain for bench/run.sh, until the project's own
+# one lands under cmake/; the same as cmake/armhf-toolchain.cmake for
+# aarch64-linux-gnu, the sysroot given as AARCH64_SYSROOT.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
+if(NOT AARCH64_SYSROOT)
+    set(AARCH64_SYSROOT "$ENV{AARCH64_SYSROOT}")
+endif()
+set(AARCH64_SYSROOT "${AARCH64_SYSROOT}" CACHE PATH "dpkg -x of the arm64 SDL packages")
+set(ENV{AARCH64_SYSROOT} "${AARCH64_SYSROOT}")
+set(CMAKE_FIND_ROOT_PATH ${AARCH64_SYSROOT} /usr/aarch64-linux-gnu /)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(ENV{PKG_CONFIG_DIR} "")
+set(ENV{PKG_CONFIG_LIBDIR} "${AARCH64_SYSROOT}/usr/lib/aarch64-linux-gnu/pkgconfig:${AARCH64_SYSROOT}/usr/share/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "${AARCH64_SYSROOT}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${AARCH64_SYSROOT}/usr/lib/aarch64-linux-gnu -Wl,-rpath-link,${AARCH64_SYSROOT}/lib/aarch64-linux-gnu -Wl,-rpath-link,${AARCH64_SYSROOT}/usr/lib/aarch64-linux-gnu/pulseaudio")
