@@ -104,7 +104,8 @@ int main(int argc, char **argv)
     if (!scr || !scr->Screen) {
         return 1;
     }
-    std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/frame_bench.XXXXXX";
+    std::string dir =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/frame_bench.XXXXXX";
     if (!mkdtemp(dir.data())) {
         std::perror(dir.c_str());
         return 1;

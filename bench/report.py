@@ -245,7 +245,7 @@ def ticks_picture(r, t, path):
     for a, b in zip(n, n[1:]):
         if phase[a][0] == phase[b][0] == "play" and phase[a][1] != phase[b][1]:
             ax.axvline(b, color="#999999", lw=0.5, ls=":")
-    for m in r.machines:
+    for m in sorted(r.machines, key=lambda m: m == "x86"):  # x86-64 on top: arm64 lies close to it
         ax.plot(n, [cost[m][k] for k in n], lw=0.8, color=lines[m][0], label=lines[m][1])
     ax.axhline(SLICE, color="#cc0000", lw=1, ls="--", label="200 MHz at 60 Hz: 3.3 M per tick")
     ax.set_yscale("log")
@@ -364,7 +364,7 @@ def xvfb(out):
         ms = lambda a, b: (b[0] - a[0]) / 1e6  # noqa: E731
         s = sorted(start[prog])
         md.append("| %s | %s | %s | %.2f %% | %.0f | %d | %d KiB | %d KiB |" % (
-            prog, ph, "%.0f ms (%d-%d)" % (statistics.median(s), s[0], s[-1]) if ph == "title" else "",
+            os.path.relpath(prog, os.path.dirname(BENCH)), ph, "%.0f ms (%d-%d)" % (statistics.median(s), s[0], s[-1]) if ph == "title" else "",
             med(lambda a, b: 100 * (b[1] - a[1]) * 1000 / b[6] / ms(a, b)),
             med(lambda a, b: (b[2] - a[2]) * 1000 / ms(a, b)), med(lambda a, b: b[3]),
             med(lambda a, b: b[4]), med(lambda a, b: b[5])))

@@ -63,7 +63,7 @@ if [ "${1:-}" = --in-xvfb ]; then
     for f in gfx music sound snd.lst; do cp -r "$D/$f" "$work/"; done
     cd "$work"
     for p in "$@"; do
-        for i in 1 2 3 4 5 6 7 8 9 10; do  # exec to the first shot of the screen that is not all black
+        for _ in 1 2 3 4 5 6 7 8 9 10; do  # exec to the first shot of the screen that is not all black
             t0=$(date +%s%N)
             SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 "$p" & pid=$!
             k=0
@@ -77,10 +77,10 @@ if [ "${1:-}" = --in-xvfb ]; then
     sample() {  # PHASE RUN: CPU, wake-ups, threads, Private_Dirty and VmRSS of every program
         for pid in $pids; do
             eval "p=\$prog_$pid"
-            echo "$1 $2 $p $(date +%s%N) $(awk '{ print $14 + $15 }' /proc/$pid/stat)" \
-                "$(cat /proc/$pid/task/*/status | awk '/^voluntary_ctxt/ { n += $2 } END { print n }')" \
-                "$(ls /proc/$pid/task | wc -l) $(awk '/^Private_Dirty/ { print $2 }' /proc/$pid/smaps_rollup)" \
-                "$(awk '/^VmRSS/ { print $2 }' /proc/$pid/status) $hz"
+            echo "$1 $2 $p $(date +%s%N) $(awk '{ print $14 + $15 }' /proc/"$pid"/stat)" \
+                "$(cat /proc/"$pid"/task/*/status | awk '/^voluntary_ctxt/ { n += $2 } END { print n }')" \
+                "$(find /proc/"$pid"/task -mindepth 1 -maxdepth 1 | wc -l) $(awk '/^Private_Dirty/ { print $2 }' /proc/"$pid"/smaps_rollup)" \
+                "$(awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status) $hz"
         done
     }
     r=1
@@ -96,11 +96,11 @@ if [ "${1:-}" = --in-xvfb ]; then
         sleep 3  # past the title's falling logo
         sample title0 $r; sleep "${XVFB_SECONDS:-10}"; sample title1 $r
         for pid in $pids; do
-            xdotool key --window "$(xdotool search --sync --pid $pid | head -1)" --delay 150 Return Return 2> /dev/null
+            xdotool key --window "$(xdotool search --sync --pid "$pid" | head -1)" --delay 150 Return Return 2> /dev/null
         done
         sleep 4  # the ready sequence; then cursor moves keep the game from idling
         ( while :; do for pid in $pids; do
-              xdotool key --window "$(xdotool search --pid $pid | head -1)" --delay 60 Left Up Right Down 2> /dev/null || true
+              xdotool key --window "$(xdotool search --pid "$pid" | head -1)" --delay 60 Left Up Right Down 2> /dev/null || true
           done; sleep 0.7; done ) & keys=$!
         sample play0 $r; sleep "${XVFB_SECONDS:-10}"; sample play1 $r
         kill $keys
@@ -115,7 +115,7 @@ T0=$(now)
 mode=report
 case ${1:-} in soak | xvfb) mode=$1; shift ;; esac
 [ "${ARM_BUDGET:-0}" = 1 ] && mode=budget
-if [ $mode = xvfb ]; then
+if [ "$mode" = xvfb ]; then
     sh "$SRC/tools/install-deps.sh" --test
     exec sh "$SRC/tests/scripts/with_xvfb.sh" 640x480x24 sh "$0" --in-xvfb "$@"
 fi
@@ -143,7 +143,7 @@ soak() {  # every seed at once, each in a copy of the data; the soak's lines
         w=$OUT/soak/$s
         mkdir -p "$w" && cp -r "$D"/. "$w"/
         (cd "$w" && rc=0 && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$X86/bench/soak" "$s" \
-            "${SOAK_TICKS:-1000000}" > soak.txt 2>&1 || rc=$?; echo $rc > status) &
+            "${SOAK_TICKS:-1000000}" > soak.txt 2>&1 || rc=$?; echo "$rc" > status) &
     done
     wait
     for s in ${SOAK_SEEDS:-1 2 3}; do cat "$OUT/soak/$s/soak.txt"; done
@@ -151,17 +151,17 @@ soak() {  # every seed at once, each in a copy of the data; the soak's lines
 }
 
 say "packages and builds"
-if [ $mode = budget ]; then extra=valgrind; else extra=valgrind,python3-matplotlib,sox,qemu-system-arm,cpio; fi
+if [ "$mode" = budget ]; then extra=valgrind; else extra=valgrind,python3-matplotlib,sox,qemu-system-arm,cpio; fi
 sh "$SRC/tools/install-deps.sh" --test --extra=$extra >&2
 benches="frame_bench tick_bench music_cost"
-[ $mode = report ] && benches="$benches disp_bench zoomrot_bench rules_frame_bench brushwag brushwag_early"
-if [ $mode != budget ]; then
+[ "$mode" = report ] && benches="$benches disp_bench zoomrot_bench rules_frame_bench brushwag brushwag_early"
+if [ "$mode" != budget ]; then
     [ -f "$X86/CMakeCache.txt" ] || cmake -S "$SRC" -B "$X86" -DCMAKE_BUILD_TYPE=Release > /dev/null
     # shellcheck disable=SC2086
     cmake --build "$X86" -j "$JOBS" --target $benches soak > "$OUT/x86-build.log" 2>&1 ||
         { cat "$OUT/x86-build.log" >&2; exit 1; }
 fi
-if [ $mode = soak ]; then
+if [ "$mode" = soak ]; then
     soak
     exit
 fi
@@ -171,8 +171,8 @@ mkdir -p "$RIG/include/valgrind"
 cp /usr/include/valgrind/valgrind.h /usr/include/valgrind/callgrind.h "$RIG/include/valgrind/"
 gcc -O2 -Wall -fPIC -shared -o "$RIG/insncount.so" "$SRC/bench/insncount.c"
 for a in $ARCHS; do
-    sh "$INSTALL" --cross=$a >&2
-    sh "$INSTALL" --root=$a:"$RIG/root-$a" >&2
+    sh "$INSTALL" --cross="$a" >&2
+    sh "$INSTALL" --root="$a":"$RIG/root-$a" >&2
     : > "$RIG/root-$a/etc/ld.so.cache"  # keeps qemu's loader off the host's cache
     case $a in
     armhf) tc="-DCMAKE_TOOLCHAIN_FILE=$SRC/cmake/armhf-toolchain.cmake -DARMHF_SYSROOT=$RIG/root-$a" ;;
@@ -233,7 +233,7 @@ EOF
 # are the difference of; heaviest first, so that the pool ends together.
 cases() {
     fx="$D/sound/se01.wav $D/sound/se02.wav $D/sound/se03.wav $D/sound/se05.wav"
-    if [ $mode = report ]; then
+    if [ "$mode" = report ]; then
         if [ "$1" = x86 ]; then
             echo "rules-each 0 rules_frame_bench each 50000"
             echo "rules-mean 0 rules_frame_bench mean 200000"
@@ -245,7 +245,7 @@ cases() {
     echo "tick 0 tick_bench 3000"
     for n in 5 25; do echo "frame $n frame_bench $n busy"; done
     for n in 5 20; do echo "bgm03.mod+fx4 $n music_cost $D/music/bgm03.mod $n $fx"; done
-    [ $mode = report ] || return 0
+    [ "$mode" = report ] || return 0
     echo "-heap 0 tick_bench 3000 heap"
     for n in 5 20; do
         for t in 1 2 3; do
@@ -267,7 +267,7 @@ cases() {
 }
 
 machines=$ARCHS
-if [ $mode = report ]; then
+if [ "$mode" = report ]; then
     machines="x86 $ARCHS"
     mkdir -p "$RIG/ogg"
     for t in 1 2 3; do  # the same music as OGG Vorbis: 60 s covers every tune once
@@ -281,17 +281,17 @@ if [ $mode = report ]; then
     (guest > "$OUT/guest.log" 2>&1 || echo "the guest did not finish: $OUT/guest/console.txt" >> "$OUT/guest.log") &
 fi
 say "counts ($mode)"
-for m in $machines; do cases $m | sed "s/^/$m /"; done > "$OUT/jobs"
+for m in $machines; do cases "$m" | sed "s/^/$m /"; done > "$OUT/jobs"
 xargs -P "$JOBS" -L 1 sh "$0" --one < "$OUT/jobs"
 wait
 if grep -L '^0$' "$OUT"/*/*/rc | grep . > "$OUT/failed"; then
     while read -r f; do echo "run.sh: failed: ${f%/rc}:" >&2; tail -20 "${f%/rc}/log" >&2; done < "$OUT/failed"
     exit 1
 fi
-if [ $mode = budget ]; then
+if [ "$mode" = budget ]; then
     /usr/bin/python3 "$SRC/bench/report.py" budget "$OUT" && rc=0 || rc=$?
     echo "run.sh: $(($(now) - T0)) s" >&2
-    exit $rc
+    exit "$rc"
 fi
 say "whole program under Xvfb"
 # shellcheck disable=SC2086
