@@ -26,57 +26,18 @@ OUT=${2:-$SRC/build-armcount}
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
 case $X86 in /*) ;; *) X86=$SRC/$X86 ;; esac
-APT="apt-get -o DPkg::Lock::Timeout=600"
-export DEBIAN_FRONTEND=noninteractive
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 now() { date +%s; }
 t_start=$(now)
 say() { echo "== arm_count: $* [$(($(now) - t_start)) s]" >&2; }
 
-# --- host packages ----------------------------------------------------------
+# --- host packages and the armhf root ---------------------------------------
 # qemu-user (the dynamic qemu-arm, which loads plugins) co-installs with the
-# qemu-user-static that ci/arm.sh uses; only qemu-user's recommended
-# qemu-user-binfmt conflicts with it, so recommends stay out.
-say "packages"
-if ! dpkg --print-foreign-architectures | grep -qx armhf; then
-    $SUDO dpkg --add-architecture armhf
-    $SUDO $APT update -qq
-fi
-need=""
-for p in gcc g++ cmake gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user valgrind sox; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-    # shellcheck disable=SC2086
-    $SUDO $APT install -y -q --no-install-recommends $need >&2 || {
-        $SUDO $APT update -qq
-        # shellcheck disable=SC2086
-        $SUDO $APT install -y -q --no-install-recommends $need >&2
-    }
-fi
-
-# --- armhf root: runtime libraries to run under, -dev packages to link ------
-# apt resolves the armhf closure against an empty dpkg status, as for a
-# fresh armhf system, and only downloads; nothing armhf is installed. The
-# same folder is the sysroot of the cross build. Its empty ld.so.cache
-# keeps qemu-arm's loader off the host's cache.
+# qemu-user-static that ci/arm.sh uses. The root holds the armhf runtime
+# libraries to run under and the SDL -dev files to link; nothing armhf -dev
+# is installed. The same folder is the sysroot of the cross build.
+say "packages, armhf root"
 R=$OUT/root
-if [ ! -f "$R/usr/include/SDL/SDL_mixer.h" ] || [ ! -f "$R/etc/ld.so.cache" ]; then
-    say "armhf root"
-    rm -rf "$R" "$OUT/debs"
-    mkdir -p "$R/etc" "$OUT/debs/partial" "$OUT/devdebs"
-    : > "$OUT/empty-status"
-    APTARM="-o Dir::State::status=$OUT/empty-status -o APT::Architecture=armhf \
- -o APT::Architectures::=armhf -o APT::Sandbox::User=root"
-    # shellcheck disable=SC2086
-    $APT install -d -y -q --no-install-recommends $APTARM -o Dir::Cache::archives="$OUT/debs" \
-        libc6 libstdc++6 libgcc-s1 libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 > "$OUT/apt-armhf.log"
-    # shellcheck disable=SC2086
-    (cd "$OUT/devdebs" && $APT $APTARM download \
-        libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev > "$OUT/apt-download.log")
-    for d in "$OUT"/debs/*.deb "$OUT"/devdebs/*.deb; do dpkg -x "$d" "$R"; done
-    : > "$R/etc/ld.so.cache"
-fi
+sh "$SRC/tools/install-deps.sh" --cross=armhf --extra=gcc,g++,cmake,valgrind,sox --root="armhf:$R" >&2
 
 # --- the counting plugin, from our own source --------------------------------
 gcc -O2 -Wall -fPIC -shared -o "$OUT/insncount.so" "$SRC/bench/armcount/insncount.c"
