@@ -95,6 +95,7 @@ for arg in "$@"; do
             case $pkg in *:*) a=${pkg#*:}; triplet "$a" > /dev/null; arches="$arches $a" ;; esac
             downloads="$downloads$pkg|$(absdir "$d")$nl"
             ;;
+        -h | --help) sed -n '2,/^set -eu/s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) usage ;;
     esac
 done
