@@ -133,9 +133,7 @@ else
     trap 'rm -rf "$OUT"' EXIT
 fi
 export SRC D X86 RIG OUT
-# The cross options of tools/install-deps.sh, or the stand-in until they land.
 INSTALL=$SRC/tools/install-deps.sh
-grep -q -- '--root=' "$INSTALL" || INSTALL=$SRC/bench/cross_tmp.sh
 ARCHS="armhf arm64"
 
 soak() {  # every seed at once, each in a copy of the data; the soak's lines
@@ -171,15 +169,11 @@ mkdir -p "$RIG/include/valgrind"
 cp /usr/include/valgrind/valgrind.h /usr/include/valgrind/callgrind.h "$RIG/include/valgrind/"
 gcc -O2 -Wall -fPIC -shared -o "$RIG/insncount.so" "$SRC/bench/insncount.c"
 for a in $ARCHS; do
-    sh "$INSTALL" --cross="$a" >&2
-    sh "$INSTALL" --root="$a":"$RIG/root-$a" >&2
-    : > "$RIG/root-$a/etc/ld.so.cache"  # keeps qemu's loader off the host's cache
-    case $a in
-    armhf) tc="-DCMAKE_TOOLCHAIN_FILE=$SRC/cmake/armhf-toolchain.cmake -DARMHF_SYSROOT=$RIG/root-$a" ;;
-    arm64) tc="-DCMAKE_TOOLCHAIN_FILE=$SRC/bench/aarch64_tmp.cmake -DAARCH64_SYSROOT=$RIG/root-$a" ;;
-    esac
+    sh "$INSTALL" --cross="$a" --root="$a:$RIG/root-$a" >&2
+    tc=$SRC/cmake/$(echo $a | sed 's/arm64/aarch64/')-toolchain.cmake
     # shellcheck disable=SC2086
-    { cmake -S "$SRC" -B "$RIG/$a" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $tc \
+    { cmake -S "$SRC" -B "$RIG/$a" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DCMAKE_TOOLCHAIN_FILE="$tc" -DCROSS_SYSROOT="$RIG/root-$a" \
         -DCMAKE_CXX_FLAGS="-isystem $RIG/include" && cmake --build "$RIG/$a" -j "$JOBS" --target $benches
     } > "$RIG/$a.log" 2>&1 || { cat "$RIG/$a.log" >&2; exit 1; }
 done
@@ -190,10 +184,12 @@ done
 guest() {
     G=$RIG/guest
     if [ ! -f "$G/base.cpio.gz" ]; then
-        sh "$INSTALL" --root=armhf:"$G/root" \
-            --root-packages=valgrind,libc6-dbg,busybox-static,linux-image-armmp-lpae >&2
-        cp "$G"/root/boot/vmlinuz-* "$G/vmlinuz"
-        (cd "$G/root" && rm -rf boot usr/share/doc usr/share/man usr/share/locale usr/share/info \
+        sh "$INSTALL" --root="armhf:$G/root:valgrind,libc6-dbg,busybox-static" >&2
+        k=$(apt-cache depends linux-image-armmp-lpae:armhf | awk '/Depends: linux-image-/ { print $2; exit }')
+        sh "$INSTALL" --download="${k%:armhf}:armhf:$G" >&2
+        dpkg --fsys-tarfile "$G"/linux-image-*.deb | tar -x -C "$G" --wildcards './boot/vmlinuz-*'
+        mv "$G"/boot/vmlinuz-* "$G/vmlinuz"
+        (cd "$G/root" && rm -rf .install-deps usr/share/doc usr/share/man usr/share/locale usr/share/info \
             usr/include && find . -name '*.a' -delete &&
             : > etc/ld.so.cache && ln -sf busybox bin/sh && mkdir -p proc sys dev tmp &&
             find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1 > "$G/base.cpio.gz")
