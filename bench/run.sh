@@ -170,7 +170,7 @@ cp /usr/include/valgrind/valgrind.h /usr/include/valgrind/callgrind.h "$RIG/incl
 gcc -O2 -Wall -fPIC -shared -o "$RIG/insncount.so" "$SRC/bench/insncount.c"
 for a in $ARCHS; do
     sh "$INSTALL" --cross="$a" --root="$a:$RIG/root-$a" >&2
-    tc=$SRC/cmake/$(echo $a | sed 's/arm64/aarch64/')-toolchain.cmake
+    tc=$SRC/cmake/$(echo "$a" | sed 's/arm64/aarch64/')-toolchain.cmake
     # shellcheck disable=SC2086
     { cmake -S "$SRC" -B "$RIG/$a" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$tc" -DCROSS_SYSROOT="$RIG/root-$a" \
