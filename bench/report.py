@@ -3,6 +3,7 @@
 
   report.py budget OUT    the handheld budgets on each ARM machine; exit 2 when one is missed
   report.py report OUT    rewrites bench/README.md below its marker, ticks.png and busy_frame.png
+  report.py xvfb OUT      the table of the whole program under Xvfb
 
 OUT/MACHINE/LABEL@N/ holds a run's output (log) and counts (cg.out*):
 callgrind's files on x86-64, the plugin's ("insns:", "mark: THREAD COUNT")
@@ -364,6 +365,7 @@ def xvfb(out):
         ms = lambda a, b: (b[0] - a[0]) / 1e6  # noqa: E731
         s = sorted(start[prog])
         md.append("| %s | %s | %s | %.2f %% | %.0f | %d | %d KiB | %d KiB |" % (
+            prog if os.path.relpath(prog, os.path.dirname(BENCH)).startswith("..") else
             os.path.relpath(prog, os.path.dirname(BENCH)), ph, "%.0f ms (%d-%d)" % (statistics.median(s), s[0], s[-1]) if ph == "title" else "",
             med(lambda a, b: 100 * (b[1] - a[1]) * 1000 / b[6] / ms(a, b)),
             med(lambda a, b: (b[2] - a[2]) * 1000 / ms(a, b)), med(lambda a, b: b[3]),
@@ -374,9 +376,12 @@ def xvfb(out):
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("budget", "report"):
+    if len(argv) != 3 or argv[1] not in ("budget", "report", "xvfb"):
         sys.stderr.write(__doc__)
         return 2
+    if argv[1] == "xvfb":
+        print("\n".join(xvfb(argv[2])))
+        return 0
     r = Runs(argv[2])
     if argv[1] == "budget":
         return budget(r)

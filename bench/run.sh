@@ -59,6 +59,9 @@ fi
 # The whole program under an X server of its own (see "xvfb" above).
 if [ "${1:-}" = --in-xvfb ]; then
     shift
+    # shellcheck disable=SC2046
+    set -- $(for p; do echo "$(cd "$(dirname "$p")" && pwd)/$(basename "$p")"; done)
+    for p; do [ -x "$p" ] || { echo "run.sh: $p is not a program" >&2; exit 2; }; done
     work=$(mktemp -d)
     for f in gfx music sound snd.lst; do cp -r "$D/$f" "$work/"; done
     cd "$work"
@@ -68,7 +71,7 @@ if [ "${1:-}" = --in-xvfb ]; then
             SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 "$p" & pid=$!
             k=0
             until import -window root -depth 8 gray:- 2>/dev/null | od -An -tu1 -v | grep -q '[1-9]' ||
-                [ $((k += 1)) -gt 2000 ]; do sleep 0.005; done
+                ! kill -0 $pid 2>/dev/null || [ $((k += 1)) -gt 2000 ]; do sleep 0.005; done
             echo "startup $p $(( ($(date +%s%N) - t0) / 1000000 ))"
             kill $pid; wait $pid 2>/dev/null || true
         done
@@ -115,10 +118,6 @@ T0=$(now)
 mode=report
 case ${1:-} in soak | xvfb) mode=$1; shift ;; esac
 [ "${ARM_BUDGET:-0}" = 1 ] && mode=budget
-if [ "$mode" = xvfb ]; then
-    sh "$SRC/tools/install-deps.sh" --test
-    exec sh "$SRC/tests/scripts/with_xvfb.sh" 640x480x24 sh "$0" --in-xvfb "$@"
-fi
 X86=${1:-build-rel}
 case $X86 in /*) ;; *) X86=$SRC/$X86 ;; esac
 RIG=${BENCH_RIG:-$SRC/build-bench}
@@ -135,6 +134,12 @@ fi
 export SRC D X86 RIG OUT
 INSTALL=$SRC/tools/install-deps.sh
 ARCHS="armhf arm64"
+if [ "$mode" = xvfb ]; then
+    sh "$INSTALL" --test >&2
+    sh "$SRC/tests/scripts/with_xvfb.sh" 640x480x24 sh "$0" --in-xvfb "$@" > "$OUT/xvfb.txt"
+    /usr/bin/python3 "$SRC/bench/report.py" xvfb "$OUT"
+    exit
+fi
 
 soak() {  # every seed at once, each in a copy of the data; the soak's lines
     for s in ${SOAK_SEEDS:-1 2 3}; do
