@@ -63,6 +63,7 @@ if [ "${1:-}" = --in-xvfb ]; then
     set -- $(for p; do echo "$(cd "$(dirname "$p")" && pwd)/$(basename "$p")"; done)
     for p; do [ -x "$p" ] || { echo "run.sh: $p is not a program" >&2; exit 2; }; done
     work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
     for f in gfx music sound snd.lst; do cp -r "$D/$f" "$work/"; done
     cd "$work"
     for p in "$@"; do
@@ -73,7 +74,8 @@ if [ "${1:-}" = --in-xvfb ]; then
             until import -window root -depth 8 gray:- 2>/dev/null | od -An -tu1 -v | grep -q '[1-9]' ||
                 ! kill -0 $pid 2>/dev/null || [ $((k += 1)) -gt 2000 ]; do sleep 0.005; done
             echo "startup $p $(( ($(date +%s%N) - t0) / 1000000 ))"
-            kill $pid; wait $pid 2>/dev/null || true
+            kill $pid 2> /dev/null || true
+            wait $pid 2> /dev/null || true
         done
     done
     hz=$(getconf CLK_TCK)
@@ -110,7 +112,6 @@ if [ "${1:-}" = --in-xvfb ]; then
         for pid in $pids; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
         r=$((r + 1))
     done
-    rm -rf "$work"
     exit 0
 fi
 
