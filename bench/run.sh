@@ -43,7 +43,7 @@ if [ "${1:-}" = --one ]; then
     armhf) bin=$RIG/armhf/bench/$prog plain="qemu-arm -cpu cortex-a15 -L $RIG/root-armhf" ;;
     arm64) bin=$RIG/arm64/bench/$prog plain="qemu-aarch64 -cpu cortex-a53 -L $RIG/root-arm64" ;;
     esac
-    [ "$m" = x86 ] || count="$plain -plugin $RIG/insncount.so,out=$d/cg.out"
+    [ "$m" = x86 ] || count="$plain -plugin $OUT/insncount.so,out=$d/cg.out"
     case $label in -*) count=$plain ;; esac
     audio="SDL_AUDIODRIVER=dummy"
     [ "$prog" = music_cost ] && audio="SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=/dev/null"
@@ -173,7 +173,7 @@ fi
 # are the same for every architecture and do nothing outside valgrind.
 mkdir -p "$RIG/include/valgrind"
 cp /usr/include/valgrind/valgrind.h /usr/include/valgrind/callgrind.h "$RIG/include/valgrind/"
-gcc -O2 -Wall -fPIC -shared -o "$RIG/insncount.so" "$SRC/bench/insncount.c"
+gcc -O2 -Wall -fPIC -shared -o "$OUT/insncount.so" "$SRC/bench/insncount.c"
 for a in $ARCHS; do
     sh "$INSTALL" --cross="$a" --root="$a:$RIG/root-$a" >&2
     tc=$SRC/cmake/$(echo "$a" | sed 's/arm64/aarch64/')-toolchain.cmake
@@ -276,7 +276,8 @@ if [ "$mode" = report ]; then
         [ -s "$RIG/ogg/bgm0$t.ogg" ] && continue
         SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE="$OUT/bgm.raw" \
             "$X86/bench/music_cost" "$D/music/bgm0$t.mod" 60 > /dev/null
-        sox -t raw -r 22050 -e signed -b 16 -c 2 "$OUT/bgm.raw" -C 3 "$RIG/ogg/bgm0$t.ogg"
+        sox -t raw -r 22050 -e signed -b 16 -c 2 "$OUT/bgm.raw" -C 3 "$RIG/ogg/bgm0$t.ogg.$$"
+        mv "$RIG/ogg/bgm0$t.ogg.$$" "$RIG/ogg/bgm0$t.ogg"
     done
     say "soak and the ARM guest, beside the counts"
     if [ -n "${SOAK_LOG:-}" ]; then cp "$SOAK_LOG" "$OUT/soak.txt"; else (soak > "$OUT/soak.txt" || true) & fi
