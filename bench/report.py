@@ -20,7 +20,8 @@ BENCH = os.path.dirname(os.path.abspath(__file__))
 NAMES = {"x86": "x86-64", "armhf": "armhf", "arm64": "arm64"}
 BUDGET_FRAME, BUDGET_TICK = 1.0e6, 1.5e6
 SLICE = 3.3e6  # instructions in a 60 Hz frame at 200 MHz
-LOAD = 1e7  # a tick of play over this loads a character picture
+LOAD = 1e7  # without tick_bench's "load" lines: a tick of play over this loads a character picture
+BUDGET_CHANGE = 3.3e6  # the character-change tick, once tick_bench names the load ticks
 
 
 class Runs:
@@ -82,11 +83,16 @@ def pct(sorted_values, q):
 
 def tick_figures(r, m):
     cost, phase = r.ticks(m), r.phases(m)
-    play = sorted(c for t, c in cost.items() if phase.get(t, ("",))[0] == "play" and c <= LOAD)
-    loads = sorted(c for t, c in cost.items() if phase.get(t, ("",))[0] == "play" and c > LOAD)
+    # "load N start|change|end": the ticks that load pictures, where tick_bench names them
+    named = {int(t): k for t, k in re.findall(r"^load (\d+) (\w+)", r.log(m, "tick", 0), re.M)}
+    if not named:
+        named = {t: "change" for t, c in cost.items() if phase.get(t, ("",))[0] == "play" and c > LOAD}
+    kind = lambda k: sorted(cost[t] for t, v in named.items() if v == k and t in cost)  # noqa: E731
+    play = sorted(c for t, c in cost.items() if phase.get(t, ("",))[0] == "play" and t not in named)
     title = [c for t, c in cost.items() if phase.get(t, ("",))[0] == "title"]
-    return {"play": play, "loads": loads, "title": title,
-            "mean": statistics.fmean(play), "with_audio": statistics.fmean(play) + r.audio(m, "bgm03.mod+fx4")}
+    return {"play": play, "loads": kind("change"), "start": kind("start"), "end": kind("end"), "title": title,
+            "named": "start" in named.values(), "mean": statistics.fmean(play),
+            "with_audio": statistics.fmean(play) + r.audio(m, "bgm03.mod+fx4")}
 
 
 def functions(path, inclusive=False):
@@ -129,11 +135,14 @@ def fmt(v):
 def budget(r):
     bad = False
     for m in r.machines:
-        frame, tick = r.per(m, "frame", 5, 25), tick_figures(r, m)["with_audio"]
-        ok = frame <= BUDGET_FRAME and tick <= BUDGET_TICK
+        t = tick_figures(r, m)
+        frame, tick, change = r.per(m, "frame", 5, 25), t["with_audio"], t["loads"][-1]
+        ok = frame <= BUDGET_FRAME and tick <= BUDGET_TICK and (change <= BUDGET_CHANGE or not t["named"])
         bad |= not ok
-        print("run.sh: %s budget: busy frame %.0f (%.0f), tick in play with audio %.0f (%.0f): %s"
-              % (m, frame, BUDGET_FRAME, tick, BUDGET_TICK, "met" if ok else "MISSED"))
+        print("run.sh: %s budget: busy frame %.0f (%.0f), tick in play with audio %.0f (%.0f), "
+              "character-change tick %.0f (%s): %s" % (m, frame, BUDGET_FRAME, tick, BUDGET_TICK, change,
+                                                       "%.0f" % BUDGET_CHANGE if t["named"] else "not yet enforced",
+                                                       "met" if ok else "MISSED"))
     return 2 if bad else 0
 
 
@@ -175,6 +184,9 @@ def table(r):
         row("whole tick in play, " + label, each(lambda m: pct(t[m]["play"], q)))
     row("tick that loads a character picture, heaviest of %d" % len(t["x86"]["loads"]),
         each(lambda m: t[m]["loads"][-1]), "- / 3.3 M")
+    if t["x86"]["named"]:
+        row("tick that starts a game (parts sheet and first character picture)", each(lambda m: t[m]["start"][-1]))
+        row("tick that loads the title picture after a game", each(lambda m: t[m]["end"][-1]))
     row("whole tick at the title, mean of %d" % len(t["x86"]["title"]), each(lambda m: statistics.fmean(t[m]["title"])))
     for k in (1, 2, 3):
         for ext in ("mod", "ogg"):
