@@ -6,6 +6,7 @@
 #include <new>
 
 #include "sound.h"
+#include "sound_ids.h"
 
 const int BlockColorSet[ColorMax] = {0, 5, 1, 3, 4, 2, 6};
 
@@ -47,10 +48,6 @@ constexpr int PopupStep = 6; // pixels per frame
 constexpr int DropFramesPerRow = 2;
 constexpr int DropStep = 12;  // pixels per frame
 constexpr int WarnTimer = 10; // frames before a rise
-
-constexpr int SeLineFound = 5;
-constexpr int SeLineFlash = 6;
-constexpr int SeRiseWarning = 8;
 
 } // namespace
 
@@ -579,7 +576,7 @@ int LineWork(TPuzzleBase *self)
         }
     }
     if (sound) {
-        SoundSE(SeLineFlash);
+        SoundSE(SePip);
     }
     return working;
 }
@@ -642,7 +639,7 @@ static void ScoreLines(TPuzzleBase *self, int n)
     self->EraseScore = (40 * n - 120) * self->Combo;
     self->EraseBlock += n;
     self->Score += self->EraseScore;
-    SoundSE(SeLineFound);
+    SoundSE(SeDing);
 }
 
 void TPuzzleBase_GameExec(TPuzzleBase *self)
