@@ -33,7 +33,7 @@ const int SwapTable[SwapTableSize] = {0, 6, 4, 0, 0};
 namespace {
 
 constexpr int CellPixels = 24;
-constexpr int TopRow = FieldHeightRows - 1;
+constexpr int TopRow = FieldRows - 1;
 constexpr int FirstPlayCell = FieldWidth; // row 1, column 0
 constexpr int TopRowCell = TopRow * FieldWidth;
 
@@ -53,7 +53,7 @@ constexpr int WarnTimer = 10; // frames before a rise
 
 static bool InPlay(int x, int y)
 {
-    return x >= 0 && x < FieldWidth && y >= 1 && y < FieldHeightRows;
+    return x >= 0 && x < FieldWidth && y >= 1 && y < FieldRows;
 }
 
 static Block *Cell(TPuzzleBase *self, int x, int y)
@@ -537,7 +537,7 @@ int LineCheck(TPuzzleBase *self)
         return 0;
     }
     int n = 0;
-    for (int y = 1; y < FieldHeightRows; y++) {
+    for (int y = 1; y < FieldRows; y++) {
         for (int x = 0; x < FieldWidth; x++) {
             Block *b = Cell(self, x, y);
             if (!b || b->LineCheck != 1) {

@@ -127,7 +127,7 @@ static void StepMiss(TPuzzleTrial *self, TPuzzleBase *base)
 {
     // Two ticks per row, bottom up; the incoming row 0 keeps its look.
     const int row = self->readytimer / 2 + 1;
-    if (row < FieldHeightRows) {
+    if (row < FieldRows) {
         for (int i = row * FieldWidth; i < (row + 1) * FieldWidth; i++) {
             Block *b = base->Field[i];
             if (b && b->Color < GameoverTileShift) {
