@@ -16,8 +16,8 @@ extern const char *WindowName;
 // given, started with `hooks`), the seed and the standard button layout,
 // then the game flow object into *game. With `game` null it stops before
 // the game flow, for a test that builds its own game on the screen.
-// False when the platform library cannot start: that is logged, and
-// nothing else has been started.
+// False when the platform library cannot start: that is logged, and none
+// of the game's modules has been started.
 bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks);
 
 // Shut-down in the reverse order; both objects may be null, and both
