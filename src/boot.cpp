@@ -18,12 +18,10 @@
 
 const char *WindowName = "Brushwag - Mofuri no Puzzle";
 
-namespace {
-
-// Large blocks threshold, in bytes (see Boot_Start).
-constexpr int MapThreshold = 128 * 1024;
-
-} // namespace
+#if defined(__GLIBC__)
+// Blocks of this size and up get maps of their own (see Boot_Start).
+constexpr int MapThreshold = 128 * 1024; // bytes
+#endif
 
 bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks)
 {
