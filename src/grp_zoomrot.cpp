@@ -233,11 +233,17 @@ SDL_Surface *MakeSquare(const SDL_PixelFormat *fmt, int side, void **pixels, Uin
 
 // Every pixel of the square: the texture pixel under its source position
 // inside the piece (no filtering), transparent black outside it. `src` is
-// the piece's top-left pixel in the locked texture.
-void FillSquare(ZoomRotWalk walk, const Uint8 *src, std::size_t src_pitch, Uint32 force_opaque,
+// the piece's top-left pixel in the locked texture. False, with nothing
+// written, for an empty piece.
+bool FillSquare(ZoomRotWalk walk, const Uint8 *src, std::size_t src_pitch, Uint32 force_opaque,
                 SDL_Surface *after)
 {
     const int side = walk.side;
+    // SetUp keeps the piece non-empty; saying so here lets the compiler
+    // treat the run search's limits as positive, which keeps it cheap.
+    if (walk.w <= 0 || walk.h <= 0) {
+        return false;
+    }
     const int64_t wlim = static_cast<int64_t>(walk.w) * FixedOne;
     const int64_t hlim = static_cast<int64_t>(walk.h) * FixedOne;
     for (int loop_y = 0; loop_y < side; loop_y++) {
@@ -273,6 +279,7 @@ void FillSquare(ZoomRotWalk walk, const Uint8 *src, std::size_t src_pitch, Uint3
         walk.pp_x += walk.pp_dw_y;
         walk.pp_y += walk.pp_dh_y;
     }
+    return true;
 }
 
 // The whole square onto the screen, its centre on the centre of the
@@ -312,9 +319,11 @@ void ZoomRot_Draw(SDL_Surface *screen, const TGameSprite *spr)
             const auto *src = static_cast<const Uint8 *>(texture->pixels) +
                               static_cast<std::size_t>(spr->ty) * texture->pitch +
                               static_cast<std::size_t>(spr->tx) * WordBytes;
-            FillSquare(walk, src, texture->pitch, force_opaque, after);
+            const bool filled = FillSquare(walk, src, texture->pitch, force_opaque, after);
             SDL_UnlockSurface(texture);
-            BlitSquare(after, spr, walk.side, screen);
+            if (filled) {
+                BlitSquare(after, spr, walk.side, screen);
+            }
         } else {
             SDL_UnlockSurface(texture);
         }
