@@ -96,8 +96,10 @@ def tick_figures(r, m):
 
 
 def functions(path, inclusive=False):
-    """{function (object): Ir} from callgrind_annotate; the same function
-    under another name (its recursion levels) counts as one."""
+    """{function: [Ir, object]} from callgrind_annotate; the same function
+    under another name (its recursion levels) counts as one. Functions go
+    by name alone: callgrind may credit a routine to the loader's copy of
+    it in one run and to the library's in another."""
     text = subprocess.run(["callgrind_annotate", "--inclusive=" + ("yes" if inclusive else "no"),
                            "--threshold=100", path], capture_output=True, text=True, check=True).stdout
     out = {}
@@ -111,14 +113,14 @@ def functions(path, inclusive=False):
             name, obj = o.group(1), " (%s)" % o.group(2)
         name = re.sub(r"^[^:( ]*:", "", name)
         name = re.sub(r"\([^()]*[*&][^()]*\)", "", name)
-        name = re.sub(r"'\d+$", "", name) + obj
-        out[name] = out.get(name, 0) + int(m.group(1).replace(",", ""))
+        name = re.sub(r"'\d+$", "", name)
+        out.setdefault(name, [0, obj])[0] += int(m.group(1).replace(",", ""))
     return out
 
 
 def per_function(short, long, units, inclusive=False):
     a, b = functions(short, inclusive), functions(long, inclusive)
-    rows = [((b[k] - a.get(k, 0)) / units, k) for k in b]
+    rows = [((b[k][0] - a.get(k, [0])[0]) / units, k + b[k][1]) for k in b]
     return sorted(((v, k) for v, k in rows if v >= 500), reverse=True)
 
 

@@ -15,7 +15,7 @@
 #   sh bench/run.sh soak [BUILD]          the soak alone; fails as the soak does
 #   sh bench/run.sh xvfb PROGRAM...       start-up, CPU and memory of game programs
 #                                         side by side under one Xvfb
-# BUILD: the project's Release build (default build-rel). build-bench/
+# BUILD: the project's Release build (default build). build-bench/
 # (BENCH_RIG) keeps the ARM roots, builds and guest between runs; every run
 # is made in a private folder (BENCH_KEEP=DIR keeps them in DIR). JOBS (4)
 # runs at once. SOAK_TICKS (1000000), SOAK_SEEDS ("1 2 3"), SOAK_LOG=FILE
@@ -119,7 +119,7 @@ T0=$(now)
 mode=report
 case ${1:-} in soak | xvfb) mode=$1; shift ;; esac
 [ "${ARM_BUDGET:-0}" = 1 ] && mode=budget
-X86=${1:-build-rel}
+X86=${1:-build}
 case $X86 in /*) ;; *) X86=$SRC/$X86 ;; esac
 RIG=${BENCH_RIG:-$SRC/build-bench}
 mkdir -p "$RIG"
