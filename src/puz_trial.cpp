@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "grp_preload.h"
 #include "grp_screen.h"
 #include "input.h"
 #include "puz_base.h"
@@ -84,6 +85,7 @@ void TPuzzleTrial_Destroy(TPuzzleTrial *self)
         return;
     }
     TPuzzleDisp_Destroy(self->super);
+    TGamePreload_Destroy(self->chara_ahead);
     delete self;
 }
 
@@ -258,6 +260,8 @@ void TPuzzleTrial_LoadTexture(TPuzzleTrial *self)
     KeySlot(self->screen, PartsSlot, PartsKeyR, PartsKeyG, PartsKeyB);
     TGameScreen_LoadTexture(self->screen, CharaSlot, CharaPictureFiles[0]);
     KeySlot(self->screen, CharaSlot, CharaKeyR, CharaKeyG, CharaKeyB);
+    TGamePreload_Destroy(self->chara_ahead);
+    self->chara_ahead = TGamePreload_Start(self->screen, CharaPictureFiles[1]);
 }
 
 void ChangeCharacter(TPuzzleTrial *self, int level)
@@ -271,7 +275,12 @@ void ChangeCharacter(TPuzzleTrial *self, int level)
     if (level >= FirstChange && (level - 1) % LevelsPerPicture == 0) {
         const int picture = (level - 1) / LevelsPerPicture;
         if (picture < CharaPictures) {
-            TGameScreen_LoadTexture(self->screen, CharaSlot, CharaPictureFiles[picture]);
+            // Decoded ahead since the last change (or the game's start): only
+            // the swap is left for this tick, and the next picture starts.
+            TGamePreload_Put(self->chara_ahead, self->screen, CharaSlot, CharaPictureFiles[picture]);
+            self->chara_ahead = picture + 1 < CharaPictures
+                                    ? TGamePreload_Start(self->screen, CharaPictureFiles[picture + 1])
+                                    : nullptr;
         }
     }
     KeySlot(self->screen, CharaSlot, CharaKeyR, CharaKeyG, CharaKeyB);
