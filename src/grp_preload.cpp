@@ -1,11 +1,12 @@
-// Decoding a picture ahead of its tick. The decoding thread touches only
-// its own TGamePreload: the bytes it read, the picture it made and a copy of
-// the display's format, all handed back through SDL_WaitThread. Everything
-// that reaches the bank, the log or a colour key happens on the caller's
-// thread in TGamePreload_Put.
+// Decoding pictures ahead of their tick. The decoding thread touches only
+// its own TGamePreload, and that only under its lock: the name to decode,
+// the bytes it read, the picture it made and a copy of the display's
+// format. Everything that reaches the bank, the log or a colour key
+// happens on the caller's thread in TGamePreload_Put.
 #include "grp_preload.h"
 
 #include <SDL.h>
+#include <SDL_mutex.h>
 #include <SDL_thread.h>
 
 #include <cstring>
@@ -18,10 +19,15 @@
 
 struct TGamePreload {
     SDL_Thread *thread = nullptr;
-    std::string filename;
+    SDL_mutex *lock = nullptr;
+    SDL_cond *changed = nullptr; // a job came, a job is done, or quit
     SDL_PixelFormat format{};
-    bool converted = false; // false: no display, the picture stays as decoded
-    // Filled by the thread, read only after it was waited for.
+    bool converted = false; // false: no display, pictures stay as decoded
+    // Under `lock`:
+    bool quit = false;
+    bool busy = false; // `filename` is being decoded
+    bool done = false; // `filename` was decoded into `file`, `picture`, `opened`
+    std::string filename;
     DataFile file{}; // the bytes decoded; empty when the gate refused the file
     SDL_Surface *picture = nullptr;
     int opened = 0;
@@ -31,53 +37,89 @@ struct TGamePreload {
 static int DecodeAhead(void *arg)
 {
     auto *self = static_cast<TGamePreload *>(arg);
-    if (DataFile_Load(self->filename.c_str(), DataPicture, &self->file)) {
-        self->picture = TGameTexture_Decode(self->file.data, self->file.size,
-                                            self->converted ? &self->format : nullptr, 1, &self->opened);
+    SDL_mutexP(self->lock);
+    for (;;) {
+        while (!self->quit && !self->busy) {
+            SDL_CondWait(self->changed, self->lock);
+        }
+        if (self->quit) {
+            break;
+        }
+        const std::string name = self->filename;
+        SDL_mutexV(self->lock);
+        DataFile file{};
+        SDL_Surface *picture = nullptr;
+        int opened = 0;
+        if (DataFile_Load(name.c_str(), DataPicture, &file)) {
+            picture = TGameTexture_Decode(file.data, file.size, self->converted ? &self->format : nullptr, 1,
+                                          &opened);
+        }
+        SDL_mutexP(self->lock);
+        self->file = file;
+        self->picture = picture;
+        self->opened = opened;
+        self->busy = false;
+        self->done = true;
+        SDL_CondBroadcast(self->changed);
     }
+    SDL_mutexV(self->lock);
     return 0;
 }
 #endif
 
-TGamePreload *TGamePreload_Start(TGameScreen *screen, const char *filename)
+static void FreeParts(TGamePreload *self)
+{
+    SDL_DestroyCond(self->changed); // both accept nullptr
+    SDL_DestroyMutex(self->lock);
+    delete self;
+}
+
+TGamePreload *TGamePreload_Create(TGameScreen *screen)
 {
 #ifdef __EMSCRIPTEN__
     (void)screen;
-    (void)filename;
     return nullptr;
 #else
-    if (!screen || !screen->Texture || !filename) {
+    if (!screen || !screen->Texture) {
         return nullptr;
     }
     auto *self = new (std::nothrow) TGamePreload;
     if (!self) {
         return nullptr;
     }
-    try {
-        self->filename = filename;
-    } catch (const std::bad_alloc &) {
-        delete self;
-        return nullptr;
-    }
     if (screen->Screen) {
         self->format = *screen->Screen->format;
         self->converted = true;
     }
-    self->thread = SDL_CreateThread(DecodeAhead, self);
+    self->lock = SDL_CreateMutex();
+    self->changed = SDL_CreateCond();
+    if (self->lock && self->changed) {
+        self->thread = SDL_CreateThread(DecodeAhead, self);
+    }
     if (!self->thread) {
-        delete self;
+        FreeParts(self);
         return nullptr;
     }
     return self;
 #endif
 }
 
-static void Wait(TGamePreload *self)
+// Under the lock: waits for the decode under way.
+static void WaitIdle(TGamePreload *self)
 {
-    if (self->thread) {
-        SDL_WaitThread(self->thread, nullptr);
-        self->thread = nullptr;
+    while (self->busy) {
+        SDL_CondWait(self->changed, self->lock);
     }
+}
+
+// Under the lock, with nothing under way: forgets the last decode.
+static void Drop(TGamePreload *self)
+{
+    SDL_FreeSurface(self->picture); // accepts nullptr
+    self->picture = nullptr;
+    DataFile_Free(&self->file);
+    self->opened = 0;
+    self->done = false;
 }
 
 void TGamePreload_Destroy(TGamePreload *self)
@@ -85,37 +127,72 @@ void TGamePreload_Destroy(TGamePreload *self)
     if (!self) {
         return;
     }
-    Wait(self);
-    SDL_FreeSurface(self->picture); // accepts nullptr
-    DataFile_Free(&self->file);
-    delete self;
+    SDL_mutexP(self->lock);
+    self->quit = true;
+    SDL_CondBroadcast(self->changed);
+    SDL_mutexV(self->lock);
+    SDL_WaitThread(self->thread, nullptr);
+    Drop(self);
+    FreeParts(self);
+}
+
+void TGamePreload_Start(TGamePreload *self, const char *filename)
+{
+    if (!self || !filename) {
+        return;
+    }
+    SDL_mutexP(self->lock);
+    WaitIdle(self);
+    Drop(self);
+    try {
+        self->filename = filename;
+        self->busy = true;
+        SDL_CondBroadcast(self->changed);
+    } catch (const std::bad_alloc &) {
+        self->busy = false; // nothing decoded: the ask loads
+    }
+    SDL_mutexV(self->lock);
+}
+
+void TGamePreload_Wait(TGamePreload *self)
+{
+    if (!self) {
+        return;
+    }
+    SDL_mutexP(self->lock);
+    WaitIdle(self);
+    SDL_mutexV(self->lock);
 }
 
 // Whether the file still holds the bytes the thread decoded: then the
 // decode is what a load now would give, byte for byte.
-static bool StillTheSame(const TGamePreload *self)
+static bool StillTheSame(const char *filename, const DataFile &decoded)
 {
-    if (!self->file.data) {
+    if (!decoded.data) {
         return false;
     }
     DataFile now{};
-    const bool same = DataFile_Load(self->filename.c_str(), DataPicture, &now) == 1 &&
-                      now.size == self->file.size && std::memcmp(now.data, self->file.data, now.size) == 0;
+    const bool same = DataFile_Load(filename, DataPicture, &now) == 1 && now.size == decoded.size &&
+                      std::memcmp(now.data, decoded.data, now.size) == 0;
     DataFile_Free(&now);
     return same;
 }
 
 void TGamePreload_Put(TGamePreload *self, TGameScreen *screen, int num, const char *filename)
 {
-    if (self && screen && filename && self->filename == filename) {
-        Wait(self);
-        if (StillTheSame(self)) {
+    if (self) {
+        SDL_mutexP(self->lock);
+        WaitIdle(self);
+        const bool ours = self->done && screen && filename && self->filename == filename;
+        // Only this thread touches the results while nothing is under way.
+        SDL_mutexV(self->lock);
+        if (ours && StillTheSame(filename, self->file)) {
             TGameTexture_Put(screen->Texture, num, filename, self->picture, self->opened);
             self->picture = nullptr;
-            TGamePreload_Destroy(self);
+            Drop(self);
             return;
         }
+        Drop(self);
     }
-    TGamePreload_Destroy(self);
     TGameScreen_LoadTexture(screen, num, filename);
 }

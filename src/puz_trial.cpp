@@ -260,8 +260,10 @@ void TPuzzleTrial_LoadTexture(TPuzzleTrial *self)
     KeySlot(self->screen, PartsSlot, PartsKeyR, PartsKeyG, PartsKeyB);
     TGameScreen_LoadTexture(self->screen, CharaSlot, CharaPictureFiles[0]);
     KeySlot(self->screen, CharaSlot, CharaKeyR, CharaKeyG, CharaKeyB);
-    TGamePreload_Destroy(self->chara_ahead);
-    self->chara_ahead = TGamePreload_Start(self->screen, CharaPictureFiles[1]);
+    if (!self->chara_ahead) {
+        self->chara_ahead = TGamePreload_Create(self->screen);
+    }
+    TGamePreload_Start(self->chara_ahead, CharaPictureFiles[1]);
 }
 
 void ChangeCharacter(TPuzzleTrial *self, int level)
@@ -278,9 +280,9 @@ void ChangeCharacter(TPuzzleTrial *self, int level)
             // Decoded ahead since the last change (or the game's start): only
             // the swap is left for this tick, and the next picture starts.
             TGamePreload_Put(self->chara_ahead, self->screen, CharaSlot, CharaPictureFiles[picture]);
-            self->chara_ahead = picture + 1 < CharaPictures
-                                    ? TGamePreload_Start(self->screen, CharaPictureFiles[picture + 1])
-                                    : nullptr;
+            if (picture + 1 < CharaPictures) {
+                TGamePreload_Start(self->chara_ahead, CharaPictureFiles[picture + 1]);
+            }
         }
     }
     KeySlot(self->screen, CharaSlot, CharaKeyR, CharaKeyG, CharaKeyB);

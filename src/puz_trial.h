@@ -14,8 +14,8 @@ struct TPuzzleTrial {
     int step;
     int readytimer;
     int game_level;
-    // The next character picture, being decoded ahead of the level that
-    // brings it; owned. nullptr when none is due or none could be started.
+    // Decodes the next character picture ahead of the level that brings
+    // it; owned. nullptr when no decoding thread could be started.
     TGamePreload *chara_ahead;
 };
 

@@ -107,6 +107,8 @@ TEST_F(Preload, TheAskGivesWhatAPlainLoadGivesThen)
     auto gone = [] { std::remove(Pic); };
     auto nothing = [] {};
     const std::string png = badfile::Png(40, 30);
+    TGamePreload *ahead = TGamePreload_Create(scr);
+    ASSERT_NE(ahead, nullptr);
     struct Case {
         const char *what;
         std::function<void()> before; // the file when the decode starts
@@ -125,18 +127,22 @@ TEST_F(Preload, TheAskGivesWhatAPlainLoadGivesThen)
         {"written after the decode", gone, colour(200), Pic, true},
         {"another name asked", colour(90), [] { WritePicture(Other, 20, 10, 1, 2, 3); }, Other, true},
         {"nothing decoded ahead", colour(90), nothing, Pic, false},
+        {"asked twice", colour(90), nothing, Pic, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.before();
         TGameScreen_LoadTexture(scr, AskSlot, TitlePictureFile); // something for the ask to replace
-        const int threads = Threads();
         std::remove("debug.log");
-        TGamePreload *ahead = c.started ? TGamePreload_Start(scr, Pic) : nullptr;
-        ASSERT_EQ(c.started, ahead != nullptr);
-        ASSERT_TRUE(ThreadsBackTo(threads));
+        if (c.started) {
+            TGamePreload_Start(ahead, Pic);
+        }
+        TGamePreload_Wait(ahead);
         EXPECT_EQ("", grpfix::ReadFile("debug.log")) << "a failure is told by the ask, not the decode";
         c.after();
+        if (std::string(c.what) == "asked twice") {
+            TGamePreload_Put(ahead, scr, AskSlot, c.asked); // the second ask finds nothing decoded
+        }
 
         const unsigned long loads = TGameTexture_Loads(scr->Texture);
         TGamePreload_Put(ahead, scr, AskSlot, c.asked);
@@ -146,22 +152,29 @@ TEST_F(Preload, TheAskGivesWhatAPlainLoadGivesThen)
         TGameScreen_LoadTexture(scr, PlainSlot, c.asked);
         EXPECT_EQ(grpfix::ReadFile("debug.log"), asked_log);
         EXPECT_TRUE(SamePicture(TGameScreen_GetTexture(scr, AskSlot), TGameScreen_GetTexture(scr, PlainSlot)));
-        EXPECT_TRUE(ThreadsBackTo(threads));
     }
+    TGamePreload_Destroy(ahead);
 }
 
 TEST_F(Preload, ABadSlotOrNoScreenIsHarmless)
 {
     harness::WritePicture(Pic, 16, 16, 9, 9, 9);
+    TGamePreload *ahead = TGamePreload_Create(scr);
+    ASSERT_NE(ahead, nullptr);
     for (int bad : {-1, TextureMax}) {
         SCOPED_TRACE(bad);
-        TGamePreload_Put(TGamePreload_Start(scr, Pic), scr, bad, Pic);
+        TGamePreload_Start(ahead, Pic);
+        TGamePreload_Put(ahead, scr, bad, Pic);
     }
     for (int i = 0; i < TextureMax; i++) {
         EXPECT_EQ(TGameScreen_GetTexture(scr, i), nullptr);
     }
-    EXPECT_EQ(TGamePreload_Start(nullptr, Pic), nullptr);
-    EXPECT_EQ(TGamePreload_Start(scr, nullptr), nullptr);
+    TGamePreload_Start(ahead, nullptr);
+    TGamePreload_Put(ahead, nullptr, AskSlot, Pic);
+    TGamePreload_Destroy(ahead);
+    EXPECT_EQ(TGamePreload_Create(nullptr), nullptr);
+    TGamePreload_Start(nullptr, Pic);
+    TGamePreload_Wait(nullptr);
     TGamePreload_Put(nullptr, nullptr, AskSlot, Pic);
     TGamePreload_Destroy(nullptr);
 }
@@ -176,6 +189,7 @@ TEST_F(Preload, NoDecodingThreadOutlivesItsGame)
         TPuzzleTrial *trial = TPuzzleTrial_Create(scr, LevelEasy);
         ASSERT_NE(trial, nullptr);
         EXPECT_NE(trial->chara_ahead, nullptr) << "the second picture is decoded from the start";
+        EXPECT_GT(Threads(), threads);
         TPuzzleTrial_Destroy(trial);
         EXPECT_TRUE(ThreadsBackTo(threads));
     }
@@ -190,7 +204,7 @@ TEST_F(Preload, ACharacterPictureThatFailsIsLoggedAtItsLevel)
     const int threads = Threads();
     TPuzzleTrial *trial = TPuzzleTrial_Create(scr, LevelEasy);
     ASSERT_NE(trial, nullptr);
-    ASSERT_TRUE(ThreadsBackTo(threads));
+    TGamePreload_Wait(trial->chara_ahead);
     for (int level = 2; level <= 5; level++) {
         ChangeCharacter(trial, level);
     }
@@ -199,7 +213,7 @@ TEST_F(Preload, ACharacterPictureThatFailsIsLoggedAtItsLevel)
     EXPECT_EQ(std::string("IMG_Load failed: Cannot open ") + CharaPictureFiles[1] + "\n",
               grpfix::ReadFile("debug.log"));
     EXPECT_EQ(TGameScreen_GetTexture(scr, 8), nullptr);
-    ASSERT_TRUE(ThreadsBackTo(threads));
+    TGamePreload_Wait(trial->chara_ahead);
     std::remove("debug.log");
     for (int level = 7; level <= 11; level++) {
         ChangeCharacter(trial, level);
