@@ -66,8 +66,8 @@ uint32_t MarkedScript(int tick, bool *quit)
         const Clock::time_point now = Clock::now();
         if (tick > 1) {
             TickMicros.resize(static_cast<size_t>(tick - 1));
-            TickMicros[static_cast<size_t>(tick - 2)] =
-                static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(now - TickStart).count());
+            TickMicros[static_cast<size_t>(tick - 2)] = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(now - TickStart).count());
             std::this_thread::sleep_until(TickStart + std::chrono::milliseconds(16));
         }
         TickStart = Clock::now();
@@ -78,8 +78,8 @@ uint32_t MarkedScript(int tick, bool *quit)
 
 // The ticks that load pictures, told by the step each tick ran: the one
 // the tick before left in gamemain->step.
-int RanStep = -1;    // the step this tick ran
-int RanBefore = -1;  // the step the tick before ran
+int RanStep = -1;   // the step this tick ran
+int RanBefore = -1; // the step the tick before ran
 void NoteLoads(int tick)
 {
     TPuzzleBase *base = harness::Base();
@@ -184,7 +184,8 @@ int main(int argc, char **argv)
         for (const Load &l : Loads) {
             if (l.tick >= 1 && static_cast<size_t>(l.tick) <= TickMicros.size()) {
                 loads[static_cast<size_t>(l.tick - 1)] = true;
-                std::printf("time %d %ld us %s\n", l.tick, TickMicros[static_cast<size_t>(l.tick - 1)], l.kind);
+                std::printf("time %d %ld us %s\n", l.tick, TickMicros[static_cast<size_t>(l.tick - 1)],
+                            l.kind);
             }
         }
         std::vector<long> play;

@@ -199,8 +199,8 @@ SDL_Surface *TGameTexture_Decode(const unsigned char *data, unsigned long size, 
 }
 #endif
 
-void TGameTexture_Put(TGameTexture *self, int num, [[maybe_unused]] const char *filename, SDL_Surface *picture,
-                      int opened)
+void TGameTexture_Put(TGameTexture *self, int num, [[maybe_unused]] const char *filename,
+                      SDL_Surface *picture, int opened)
 {
     if (!self || num < 0 || num >= TextureMax) {
         SDL_FreeSurface(picture); // accepts nullptr

@@ -330,7 +330,8 @@ Aliasing HighBand(const Sound &s)
         std::vector<std::complex<double>> a(SpectrumWindow);
         for (int i = 0; i < SpectrumWindow; i++) {
             const double w = 0.5 - 0.5 * std::cos(2 * pi * i / SpectrumWindow);
-            a[static_cast<size_t>(i)] = w * (s.ch[0][from + static_cast<size_t>(i)] + s.ch[1][from + static_cast<size_t>(i)]);
+            a[static_cast<size_t>(i)] =
+                w * (s.ch[0][from + static_cast<size_t>(i)] + s.ch[1][from + static_cast<size_t>(i)]);
         }
         Fft(a);
         std::vector<double> bands(static_cast<size_t>(top) + 1, 0.0);

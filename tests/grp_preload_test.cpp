@@ -60,11 +60,13 @@ bool ThreadsBackTo(int n)
 {
     if (!a || !b) {
         return a == b ? ::testing::AssertionSuccess()
-                      : ::testing::AssertionFailure() << (a ? "only the plain load failed" : "only the ask failed");
+                      : ::testing::AssertionFailure()
+                            << (a ? "only the plain load failed" : "only the ask failed");
     }
     if (a->w != b->w || a->h != b->h || a->format->BitsPerPixel != b->format->BitsPerPixel ||
         a->format->Rmask != b->format->Rmask || a->format->Gmask != b->format->Gmask ||
-        a->format->Bmask != b->format->Bmask || a->format->Amask != b->format->Amask || a->flags != b->flags) {
+        a->format->Bmask != b->format->Bmask || a->format->Amask != b->format->Amask ||
+        a->flags != b->flags) {
         return ::testing::AssertionFailure() << "size, format or flags differ";
     }
     for (int y = 0; y < a->h; y++) {
@@ -151,7 +153,8 @@ TEST_F(Preload, TheAskGivesWhatAPlainLoadGivesThen)
         std::remove("debug.log");
         TGameScreen_LoadTexture(scr, PlainSlot, c.asked);
         EXPECT_EQ(grpfix::ReadFile("debug.log"), asked_log);
-        EXPECT_TRUE(SamePicture(TGameScreen_GetTexture(scr, AskSlot), TGameScreen_GetTexture(scr, PlainSlot)));
+        EXPECT_TRUE(
+            SamePicture(TGameScreen_GetTexture(scr, AskSlot), TGameScreen_GetTexture(scr, PlainSlot)));
     }
     TGamePreload_Destroy(ahead);
 }
