@@ -17,7 +17,8 @@
 # Prints the figures as a table; OUT/ticks.txt holds the per-tick counts of
 # a whole game on both machines, OUT/figures.txt the table. Exit status 1
 # when a run failed, 2 when an ARM budget is missed (busy frame 1.0 M, tick
-# in play with audio 1.5 M) and ARM_BUDGET=1.
+# in play with audio 1.5 M, the heaviest tick that brings a character
+# picture 3.3 M) and ARM_BUDGET=1.
 set -eu
 cd "$(dirname "$0")/.."
 SRC=$PWD
@@ -333,7 +334,7 @@ END {
     }
     printf "| whole game second, 60 ticks with audio | %s (%.1f %% of 200 M) | %s (%.1f %% of 200 M) | %.2f | |\n",
         fmt(60 * xw), 100 * 60 * xw / 2e8, fmt(60 * aw), 100 * 60 * aw / 2e8, aw / xw
-    printf "budget %s %.0f %.0f %.0f\n", "arm", ab, aw, az > "/dev/stderr"
+    printf "budget %s %.0f %.0f %.0f %.0f\n", "arm", ab, aw, az, nload ? al[nload] : 0 > "/dev/stderr"
 }
 # insertion sort would be slow for 200,000 frames: a heap sort, ascending
 function asort_n(a, n,   i, t) {
@@ -354,9 +355,9 @@ arm_count: how: per-unit figures are the difference of two runs (frames 5 and 25
 arm_count: $(($(now) - t_start)) s in all; ARM: Debian armhf (armv7-a, Thumb-2, VFPv3-D16), qemu-arm -cpu cortex-a15
 EOF
 if [ "${ARM_BUDGET:-0}" = 1 ]; then
-    read -r _ _ frame tick zoom < "$OUT/budget.txt"
-    echo "arm_count: ARM budget: busy frame $frame (1000000), tick in play with audio $tick (1500000); zoom-rotate $zoom per pixel (25, not enforced)"
-    if [ "$frame" -gt 1000000 ] || [ "$tick" -gt 1500000 ]; then
+    read -r _ _ frame tick zoom change < "$OUT/budget.txt"
+    echo "arm_count: ARM budget: busy frame $frame (1000000), tick in play with audio $tick (1500000), tick that brings a character picture $change (3300000); zoom-rotate $zoom per pixel (25, not enforced)"
+    if [ "$frame" -gt 1000000 ] || [ "$tick" -gt 1500000 ] || [ "$change" -gt 3300000 ]; then
         echo "arm_count: ARM budget missed" >&2
         exit 2
     fi
