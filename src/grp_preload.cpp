@@ -45,12 +45,15 @@ static int DecodeAhead(void *arg)
         if (self->quit) {
             break;
         }
-        const std::string name = self->filename;
+        // The name is read without the lock: the caller changes it only
+        // while nothing is under way. Nothing here allocates through new,
+        // so nothing here throws.
+        const char *name = self->filename.c_str();
         SDL_mutexV(self->lock);
         DataFile file{};
         SDL_Surface *picture = nullptr;
         int opened = 0;
-        if (DataFile_Load(name.c_str(), DataPicture, &file)) {
+        if (DataFile_Load(name, DataPicture, &file)) {
             picture = TGameTexture_Decode(file.data, file.size, self->converted ? &self->format : nullptr, 1,
                                           &opened);
         }
