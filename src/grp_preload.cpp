@@ -115,7 +115,8 @@ static void WaitIdle(TGamePreload *self)
     }
 }
 
-// Under the lock, with nothing under way: forgets the last decode.
+// With nothing under way (the thread then touches none of it): forgets
+// the last decode.
 static void Drop(TGamePreload *self)
 {
     SDL_FreeSurface(self->picture); // accepts nullptr
