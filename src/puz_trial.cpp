@@ -13,6 +13,8 @@
 #include "puz_disp.h"
 #include "sheet_map.h"
 #include "sound.h"
+#include "sound_ids.h"
+#include "texture_slots.h"
 
 namespace {
 constexpr int ReadyTicks = 169;
@@ -26,18 +28,9 @@ constexpr int LevelSparkles = 16;
 constexpr int LevelSparkleX = 292;
 constexpr int LevelSparkleY = 152;
 constexpr int LevelSparkleSpeed = 80;
-constexpr int PartsSlot = 2;
-constexpr int CharaSlot = 8;
 constexpr int CursorTopRow = 9;
 constexpr int CursorBottomRow = 1;
 constexpr int CursorRightColumn = FieldWidth - 1;
-
-// Sound numbers of a game.
-constexpr int SeLayout = 3;
-constexpr int SeLevelUp = 2;
-constexpr int SeGameOver = 7;
-constexpr int MusicPlay = 3;
-constexpr int MusicGameover = 1;
 } // namespace
 
 static TPuzzleBase *Base(TPuzzleTrial *self)
@@ -93,7 +86,7 @@ static void StepInit(TPuzzleTrial *self, TPuzzleBase *base)
 {
     TPuzzleBase_GameInit(base, 1);
     TPuzzleBase_GamePause(base, STEP_PAUSE);
-    SoundSE(SeLayout);
+    SoundSE(SeLaidOut);
     self->readytimer = 0;
     self->step = TReady;
 }
@@ -118,7 +111,7 @@ static void StepGame(TPuzzleTrial *self, TPuzzleBase *base)
     if (TPuzzleBase_LevelCheck(base) == 1) {
         TPuzzleBase_GameLevel(base, base->Level);
         ChangeCharacter(self, base->Level);
-        SoundSE(SeLevelUp);
+        SoundSE(SeArpeggio);
         for (int i = 0; i < LevelSparkles; i++) {
             TPuzzleDisp_KiraRequest(self->super, LevelSparkleX, LevelSparkleY, LevelSparkleSpeed);
         }
@@ -136,7 +129,7 @@ static void StepMiss(TPuzzleTrial *self, TPuzzleBase *base)
 {
     // Two ticks per row, bottom up; the incoming row 0 keeps its look.
     const int row = self->readytimer / 2 + 1;
-    if (row < FieldHeightRows) {
+    if (row < FieldRows) {
         for (int i = row * FieldWidth; i < (row + 1) * FieldWidth; i++) {
             Block *b = base->Field[i];
             if (b && b->Color < GameoverTileShift) {
@@ -147,7 +140,7 @@ static void StepMiss(TPuzzleTrial *self, TPuzzleBase *base)
     TPuzzleDisp_DispField(self->super);
     self->readytimer += 1;
     if (self->readytimer >= MissTicks) {
-        SoundMusicOneshot(MusicGameover);
+        SoundMusicOneshot(MusicGameOver);
         self->readytimer = 0;
         self->step = TGameover;
     }
@@ -256,10 +249,10 @@ void TPuzzleTrial_LoadTexture(TPuzzleTrial *self)
     if (!self) {
         return;
     }
-    TGameScreen_LoadTexture(self->screen, PartsSlot, PartsPictureFile);
-    KeySlot(self->screen, PartsSlot, PartsKeyR, PartsKeyG, PartsKeyB);
-    TGameScreen_LoadTexture(self->screen, CharaSlot, CharaPictureFiles[0]);
-    KeySlot(self->screen, CharaSlot, CharaKeyR, CharaKeyG, CharaKeyB);
+    TGameScreen_LoadTexture(self->screen, TextureParts, PartsPictureFile);
+    KeySlot(self->screen, TextureParts, PartsKeyR, PartsKeyG, PartsKeyB);
+    TGameScreen_LoadTexture(self->screen, TextureCharacter, CharaPictureFiles[0]);
+    KeySlot(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
     if (!self->chara_ahead) {
         self->chara_ahead = TGamePreload_Create(self->screen);
     }
@@ -279,11 +272,11 @@ void ChangeCharacter(TPuzzleTrial *self, int level)
         if (picture < CharaPictures) {
             // Decoded ahead since the last change (or the game's start): only
             // the swap is left for this tick, and the next picture starts.
-            TGamePreload_Put(self->chara_ahead, self->screen, CharaSlot, CharaPictureFiles[picture]);
+            TGamePreload_Put(self->chara_ahead, self->screen, TextureCharacter, CharaPictureFiles[picture]);
             if (picture + 1 < CharaPictures) {
                 TGamePreload_Start(self->chara_ahead, CharaPictureFiles[picture + 1]);
             }
         }
     }
-    KeySlot(self->screen, CharaSlot, CharaKeyR, CharaKeyG, CharaKeyB);
+    KeySlot(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
 }
