@@ -184,7 +184,7 @@ def table(r):
     row("whole tick in play (input, game, drawing), mean of %d ticks" % n, each(lambda m: t[m]["mean"]))
     for label, q in (("median", 0.5), ("99th percentile", 0.99), ("heaviest", 1.0)):
         row("whole tick in play, " + label, each(lambda m: pct(t[m]["play"], q)))
-    row("tick that loads a character picture, heaviest of %d" % len(t["x86"]["loads"]),
+    row("tick that brings a character picture, heaviest of %d" % len(t["x86"]["loads"]),
         each(lambda m: t[m]["loads"][-1]), "- / 3.3 M")
     if t["x86"]["named"]:
         row("tick that starts a game (parts sheet and first character picture)", each(lambda m: t[m]["start"][-1]))

@@ -11,7 +11,8 @@
 #                                         below its marker, and its pictures
 #   ARM_BUDGET=1 sh bench/run.sh [BUILD]  the handheld budgets alone, on both ARM
 #                                         machines: exit 2 when a busy frame is over
-#                                         1.0 M or a tick in play with audio over 1.5 M
+#                                         1.0 M, a tick in play with audio over 1.5 M
+#                                         or the character-change tick over 3.3 M
 #   sh bench/run.sh soak [BUILD]          the soak alone; fails as the soak does
 #   sh bench/run.sh xvfb PROGRAM...       start-up, CPU and memory of game programs
 #                                         side by side under one Xvfb

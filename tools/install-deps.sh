@@ -9,6 +9,8 @@
 #   sh tools/install-deps.sh --web      also the browser build (make web) and its browser test
 #   sh tools/install-deps.sh --fuzz     also the fuzz targets' compiler (clang with libFuzzer)
 #   --extra=PKG,PKG      also these host packages
+#   --build-dep=DIR      also the build dependencies of the Debian source tree DIR
+#                        (apt-get build-dep), when dpkg-checkbuilddeps finds some missing
 #   --update             refresh the package lists first, even if nothing is missing
 #   --cross=ARCH         cross compiler, qemu-user(-static), and ARCH's SDL runtime
 #                        libraries and libgtest-dev:ARCH (these co-install)
@@ -41,7 +43,7 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
 usage() {
     echo "usage: $0 [--test] [--web] [--fuzz] [--extra=pkg,pkg] [--update] [--cross=ARCH]" \
-        "[--root=ARCH:DIR[:pkg,pkg]] [--download=PKG[:ARCH]:DIR]   (ARCH: armhf or arm64)" >&2
+        "[--root=ARCH:DIR[:pkg,pkg]] [--download=PKG[:ARCH]:DIR] [--build-dep=DIR]   (ARCH: armhf or arm64)" >&2
     exit 2
 }
 triplet() {
@@ -58,6 +60,7 @@ arches=""   # foreign architectures dpkg and apt must know
 roots=""    # ARCH|DIR|PKGS, one a line
 downloads="" # PKG|DIR, one a line
 update=0
+build_dep=""
 nl='
 '
 for arg in "$@"; do
@@ -66,6 +69,7 @@ for arg in "$@"; do
         --web) want="$want $WEB_PACKAGES" ;;
         --fuzz) want="$want $FUZZ_PACKAGES" ;;
         --extra=*) want="$want $(echo "${arg#--extra=}" | tr ',' ' ')" ;;
+        --build-dep=*) build_dep=$(cd "${arg#--build-dep=}" && pwd) ;;
         --update) update=1 ;;
         --cross=*)
             a=${arg#--cross=}
@@ -124,6 +128,26 @@ for a in $arches; do
 done
 [ "$update" = 0 ] || apt_update
 
+# Refuses an apt-get install or build-dep (its arguments) that would remove
+# a package.
+check_removes() {
+    # shellcheck disable=SC2068
+    plan=$($APT -s $@) || { echo "install-deps: apt-get $* cannot be done" >&2; exit 1; }
+    removed=$(echo "$plan" | sed -n 's/^Remv //p')
+    [ -n "$removed" ] || return 0
+    echo "install-deps: apt-get $* would remove:" >&2
+    echo "$removed" | sed 's/^/    /' >&2
+    echo "install-deps: refused" >&2
+    exit 1
+}
+
+if [ -n "$build_dep" ] && ! (cd "$build_dep" && dpkg-checkbuilddeps) > /dev/null 2>&1; then
+    echo "Installing the build dependencies of $build_dep"
+    [ "$updated" = 1 ] || apt_update
+    check_removes build-dep -y --no-install-recommends "$build_dep"
+    $SUDO env DEBIAN_FRONTEND=noninteractive $APT build-dep -y --no-install-recommends "$build_dep"
+fi
+
 missing=""
 for p in $want; do
     case " $missing " in *" $p "*) continue ;; esac
@@ -137,13 +161,7 @@ if [ -n "$missing" ]; then
     # A foreign -dev package that is not co-installable makes apt remove
     # the host's one; so does a version clash. Neither goes through.
     # shellcheck disable=SC2086
-    removed=$($APT -s install -y --no-install-recommends $missing | sed -n 's/^Remv //p')
-    if [ -n "$removed" ]; then
-        echo "install-deps: installing$missing would remove:" >&2
-        echo "$removed" | sed 's/^/    /' >&2
-        echo "install-deps: refused" >&2
-        exit 1
-    fi
+    check_removes install -y --no-install-recommends $missing
     # shellcheck disable=SC2086
     $SUDO env DEBIAN_FRONTEND=noninteractive $APT install -y --no-install-recommends $missing
 fi
