@@ -170,6 +170,7 @@ def table(r):
         row("zoom-rotate 64x64 x1.5 at 30 degrees, %s texture, per pixel of the %dx%d square"
             % ("converted" if kind == "zoomrot" else "RGBA", side, side),
             each(lambda m: r.per(m, kind, 10, 60) / side / side), goal)
+        row("the same, per sprite", each(lambda m: r.per(m, kind, 10, 60)))
     rules = {m: r.rules_pairs(m, "rules-each") for m in ms if m != "x86"}
     x86_each = sorted(total(f) for f in glob.glob(os.path.join(r.dir("x86", "rules-each", 0), "cg.out.*")))
     x86_mean = r.total("x86", "rules-mean", 0) / int(re.search(r"frames (\d+)", r.log("x86", "rules-mean", 0)).group(1))
