@@ -256,6 +256,10 @@ bool FillSquare(ZoomRotWalk walk, const Uint8 *src, std::size_t src_pitch, Uint3
         if (hi <= lo) {
             lo = hi = 0; // the row misses the piece: all transparent
         }
+        // The run ends inside [0, side], and side fits an int. Compared
+        // with a 64-bit end, the copy loop on 32-bit ARM keeps its counter
+        // in a register pair and runs out of registers for its steps.
+        const int last = static_cast<int>(hi);
         int k = 0;
         for (; k < lo; k++) {
             row[k] = 0;
@@ -267,7 +271,7 @@ bool FillSquare(ZoomRotWalk walk, const Uint8 *src, std::size_t src_pitch, Uint3
         auto step_y = static_cast<Uint32>(walk.pp_y + lo * walk.pp_dh_x);
         const auto dx = static_cast<Uint32>(walk.pp_dw_x);
         const auto dy = static_cast<Uint32>(walk.pp_dh_x);
-        for (; k < hi; k++) {
+        for (; k < last; k++) {
             const auto *line = src + static_cast<std::size_t>(step_y >> FixedShift) * src_pitch;
             row[k] = reinterpret_cast<const Uint32 *>(line)[step_x >> FixedShift] | force_opaque;
             step_x += dx;
