@@ -169,8 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string file(reinterpret_cast<const char *>(data) + 1, size - 1);
     if (data[0] & 2) {
         file = music ? MendMod(data + 1, size - 1) : MendWav(data + 1, size - 1);
-        if (!DataFile_Check(music ? DataMusic : DataEffect,
-                            reinterpret_cast<const unsigned char *>(file.data()), file.size())) {
+        std::size_t size_after = file.size();
+        if (!DataFile_Check(music ? DataKind::Music : DataKind::Effect, reinterpret_cast<unsigned char *>(&file[0]),
+                            &size_after, nullptr, nullptr)) {
             std::abort(); // mended, yet refused: the gate and the mending disagree
         }
     }

@@ -95,3 +95,10 @@ void Debugger(const char *text, ...)
         std::fflush(stdout);
     }
 }
+
+void DebugReason(const char *file, const char *reason)
+{
+    if (reason && reason[0] != '\0') {
+        std::fprintf(stderr, "brushwag: %s: %s\n", file ? file : "(null)", reason);
+    }
+}

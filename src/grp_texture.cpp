@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -77,32 +78,156 @@ static void DropSlotCache(TGameTexture *self, int num)
     }
 }
 
-// A picture decoded from bytes that passed the gate; nullptr when the file
-// is not a whole, sane PNG or the decoder refuses it all the same.
-static SDL_Surface *LoadPicture(const char *filename)
+#ifndef __EMSCRIPTEN__
+// The checked bytes as the decoder reads them, with a question between reads
+// that lets the caller abandon a long decode.
+struct PictureReader {
+    const unsigned char *data;
+    std::size_t size;
+    std::size_t pos;
+    std::size_t asked_at; // where `stop` was last asked
+    int (*stop)(void *);
+    void *stop_arg;
+    bool stopped;
+};
+
+constexpr std::size_t StopAskEvery = 16 * 1024; // bytes read between questions
+
+static PictureReader *ReaderOf(SDL_RWops *rw)
+{
+    return static_cast<PictureReader *>(rw->hidden.unknown.data1);
+}
+
+static int ReaderSeek(SDL_RWops *rw, int offset, int whence)
+{
+    PictureReader *r = ReaderOf(rw);
+    const long long base = whence == RW_SEEK_SET ? 0 : (whence == RW_SEEK_CUR ? static_cast<long long>(r->pos)
+                                                                                : static_cast<long long>(r->size));
+    const long long to = base + offset;
+    if (to < 0 || to > static_cast<long long>(r->size)) {
+        SDL_SetError("seek outside the picture");
+        return -1;
+    }
+    r->pos = static_cast<std::size_t>(to);
+    return static_cast<int>(to);
+}
+
+static int ReaderRead(SDL_RWops *rw, void *ptr, int size, int maxnum)
+{
+    PictureReader *r = ReaderOf(rw);
+    if (r->stop && r->pos - r->asked_at >= StopAskEvery) {
+        r->asked_at = r->pos;
+        if (r->stop(r->stop_arg)) {
+            r->stopped = true;
+        }
+    }
+    if (r->stopped) {
+        SDL_SetError("load abandoned");
+        return -1;
+    }
+    if (size <= 0 || maxnum <= 0) {
+        return 0;
+    }
+    const std::size_t each = static_cast<std::size_t>(size);
+    const std::size_t n = std::min(static_cast<std::size_t>(maxnum), (r->size - r->pos) / each);
+    std::memcpy(ptr, r->data + r->pos, n * each);
+    r->pos += n * each;
+    return static_cast<int>(n);
+}
+
+static int ReaderWrite(SDL_RWops *, const void *, int, int)
+{
+    return -1;
+}
+
+static int ReaderClose(SDL_RWops *rw)
+{
+    SDL_FreeRW(rw);
+    return 0;
+}
+#endif
+
+SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *), void *stop_arg)
 {
     DataFile file{};
-    if (!DataFile_Load(filename, DataPicture, &file)) {
+    if (!DataFile_Load(path, DataKind::Picture, &file, why)) {
         return nullptr;
     }
 #ifdef __EMSCRIPTEN__
     // The browser's image calls take no kind and decode only by name.
+    (void)stop;
+    (void)stop_arg;
     DataFile_Free(&file);
-    return IMG_Load(filename);
+    SDL_Surface *plane = IMG_Load(path);
 #else
+    PictureReader reader{file.data, file.size, 0, 0, stop, stop_arg, false};
     SDL_Surface *plane = nullptr;
-    SDL_RWops *rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+    SDL_RWops *rw = SDL_AllocRW();
     if (rw) {
-        // Each kind to its own decoder: nothing is left to guessing. The gate
-        // has already walked the whole file, so its first bytes tell which.
-        const bool bmp = file.size >= 2 && file.data[0] == 'B' && file.data[1] == 'M';
-        plane = bmp ? IMG_LoadBMP_RW(rw) : IMG_LoadPNG_RW(rw);
+        rw->seek = ReaderSeek;
+        rw->read = ReaderRead;
+        rw->write = ReaderWrite;
+        rw->close = ReaderClose;
+        rw->hidden.unknown.data1 = &reader;
+        // Each form to its own decoder, as the gate found it: nothing is
+        // left to guessing.
+        switch (file.form) {
+        case DataForm::Png:
+            plane = IMG_LoadPNG_RW(rw);
+            break;
+        case DataForm::Bmp:
+            plane = IMG_LoadBMP_RW(rw);
+            break;
+        case DataForm::None:
+        case DataForm::WavPcm:
+        case DataForm::WavMsAdpcm:
+        case DataForm::WavImaAdpcm:
+        case DataForm::Module:
+        case DataForm::Ogg:
+        case DataForm::Text:
+            SDL_SetError("not a picture");
+            break;
+        }
         SDL_RWclose(rw);
     }
     DataFile_Free(&file);
-    return plane;
+    if (reader.stopped) {
+        DataRefusal_Say(why, "load abandoned: the game is quitting");
+        SDL_FreeSurface(plane);
+        return nullptr;
+    }
 #endif
+    if (!plane) {
+        DataRefusal_Say(why, "the decoder refused it: %s", SDL_GetError());
+    }
+    return plane;
 }
+
+namespace {
+
+// Asked between reads of a picture the main thread decodes: has the player
+// closed the window or has a SIGTERM or SIGINT come (SDL makes both a quit
+// event)? The events are only looked at, never taken: the frame loop reads
+// them as ever. The window's own events are fetched now and then.
+struct QuitWatch {
+    Uint32 pumped; // ticks
+    bool quitting;
+};
+constexpr Uint32 PumpEvery = 50; // ms
+
+int QuitAsked(void *arg)
+{
+    auto *w = static_cast<QuitWatch *>(arg);
+    if (SDL_GetTicks() - w->pumped >= PumpEvery) {
+        w->pumped = SDL_GetTicks();
+        SDL_PumpEvents();
+    }
+    SDL_Event e;
+    w->quitting = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+    return w->quitting ? 1 : 0;
+}
+
+} // namespace
 
 TGameTexture *TGameTexture_Create()
 {
@@ -148,9 +273,15 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         SDL_FreeSurface(self->bitmap[num]);
         self->bitmap[num] = nullptr;
     }
-    SDL_Surface *plane = filename ? LoadPicture(filename) : nullptr;
+    QuitWatch watch{SDL_GetTicks(), false};
+    DataRefusal why{};
+    SDL_Surface *plane = filename ? TGameTexture_DecodePicture(filename, &why, QuitAsked, &watch) : nullptr;
     if (!plane) {
-        Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+        // A load cut short for a quit is no fault of the file.
+        if (!watch.quitting) {
+            Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+            DebugReason(filename ? filename : "(null)", why.text);
+        }
         return;
     }
     // Without a display (the video mode failed) there is no format to convert

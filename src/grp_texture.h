@@ -22,6 +22,16 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
                        int preconv);
 SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index); // nullptr outside 0-15
 
+// The picture at `path`, through the gate and decoded, as SDL_image gives it
+// (not converted); nullptr when the file is refused or the decoder fails,
+// with the reason in *why (may be null). It keeps no state and writes no
+// log, so it may run ahead of time on another thread; the caller writes the
+// load failure's line. `stop`, when given, is asked now and then while the
+// file is decoded: once it answers nonzero the decode is abandoned.
+struct DataRefusal;
+SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *) = nullptr,
+                                        void *stop_arg = nullptr);
+
 // At 32 bpp SDL has no fast keyed blitter, and its run-length encoding only
 // pays on a surface of its own (its runs have no row index, so a piece low
 // on a shared sheet first walks every row above it). So a keyed piece of a
