@@ -7,7 +7,8 @@
 //   load_bench make-worst-picture OUT           largest image data the checks let through
 //   load_bench make-list DIR [lines] [mode]     snd.lst of `lines` lines in DIR, a 4 MB 8 kHz effect;
 //                                               mode "same": every line S001 a;
-//                                               mode "slots": the effect in all 64 slots
+//                                               mode "slots": the effect in all 64 slots;
+//                                               mode "distinct": 64 such files, the lines going round them
 //   load_bench picture FILE [loads]             loads FILE into a slot `loads` times
 //   load_bench list DIR                         SoundInit and SoundFree in DIR
 #include <SDL.h>
@@ -173,11 +174,19 @@ int MakeList(const char *dir, int lines, const std::string &mode)
     f.rate = 8000;
     f.bits = 8;
     const unsigned frames = (std::size_t{4} << 20) - 64;
-    badfile::Write("a", badfile::Wav(f, "", frames));
+    const std::string effect = badfile::Wav(f, "", frames);
+    const bool distinct = mode == "distinct";
+    for (int i = 0; i < (distinct ? SEMax : 1); i++) {
+        badfile::Write(distinct ? "e" + std::to_string(i) : "a", effect);
+    }
     std::string list;
     for (int i = 0; i < lines; i++) {
         char line[32];
-        std::snprintf(line, sizeof line, "S%03d a\n", mode == "slots" ? i % SEMax : 1);
+        if (distinct) {
+            std::snprintf(line, sizeof line, "S%03d e%d\n", i % SEMax, i % SEMax);
+        } else {
+            std::snprintf(line, sizeof line, "S%03d a\n", mode == "slots" ? i % SEMax : 1);
+        }
         list += line;
     }
     badfile::Write("snd.lst", list);
