@@ -57,7 +57,8 @@ std::string MendWav(const uint8_t *d, size_t n)
     const uint32_t rate = 8000 + (static_cast<uint32_t>(p[1]) << 8 | p[2]) % 40001;
     const unsigned header = encoding == 2 ? 7 * channels : 4 * channels;
     // ADPCM blocks of 64-512 bytes that hold whole groups of samples.
-    const unsigned align = encoding == 0 ? channels * bits / 8 : header + 4 * channels * (1 + (p[0] >> 2) % 32);
+    const unsigned align =
+        encoding == 0 ? channels * bits / 8 : header + 4 * channels * (1 + (p[0] >> 2) % 32);
     const unsigned block_samples = encoding == 0   ? 1
                                    : encoding == 1 ? 1 + (align - header) * 2 / channels
                                                    : 2 + (align - header) * 2 / channels;
@@ -88,7 +89,7 @@ std::string MendWav(const uint8_t *d, size_t n)
         Le16(fmt, 2);
         Le16(fmt, block_samples);
     } else if (encoding == 2) {
-        static const int Coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64},
+        static const int Coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                                {240, 0}, {460, -208}, {392, -232}};
         Le16(fmt, 32);
         Le16(fmt, block_samples);
@@ -123,8 +124,8 @@ std::string MendMod(const uint8_t *d, size_t n)
         const char *tag;
         unsigned channels;
     };
-    static const Form Forms[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"4CHN", 4}, {"6CHN", 6}, {"8CHN", 8},
-                                 {"2CHN", 2}, {"12CH", 12}, {"32CH", 32}, {"", 4}};
+    static const Form Forms[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4},  {"4CHN", 4},  {"6CHN", 6},
+                                 {"8CHN", 8}, {"2CHN", 2}, {"12CH", 12}, {"32CH", 32}, {"", 4}};
     const Form &form = Forms[(n > 1080 ? d[1080] : 0) % (sizeof Forms / sizeof Forms[0])];
     const bool old_form = form.tag[0] == '\0';
     const size_t samples = old_form ? 15 : 31;
@@ -218,8 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (data[0] & 2) {
         file = music ? MendMod(data + 1, size - 1) : MendWav(data + 1, size - 1);
         std::size_t size_after = file.size();
-        if (!DataFile_Check(music ? DataKind::Music : DataKind::Effect, reinterpret_cast<unsigned char *>(&file[0]),
-                            &size_after, nullptr, nullptr)) {
+        if (!DataFile_Check(music ? DataKind::Music : DataKind::Effect,
+                            reinterpret_cast<unsigned char *>(&file[0]), &size_after, nullptr, nullptr)) {
             std::abort(); // mended, yet refused: the gate and the mending disagree
         }
     }

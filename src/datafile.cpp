@@ -150,8 +150,8 @@ int CheckPng(unsigned char *data, std::size_t *size, DataRefusal *why)
         }
         const unsigned char *body = type + 4;
         if (DataFile_Crc32(type, 4 + static_cast<std::size_t>(length)) != Be32(body + length)) {
-            REFUSE("picture chunk %.4s at byte %zu has a wrong checksum", reinterpret_cast<const char *>(type),
-                   pos);
+            REFUSE("picture chunk %.4s at byte %zu has a wrong checksum",
+                   reinterpret_cast<const char *>(type), pos);
         }
         if (n == 0) {
             if (!Is(type, "IHDR") || length != 13) {
@@ -292,7 +292,8 @@ int CheckWavFormat(const unsigned char *body, std::uint32_t length, bool pcm_onl
     f->align = Le16(body + 12);
     f->bits = Le16(body + 14);
     if (f->tag != WavPcm && (pcm_only || (f->tag != WavMsAdpcm && f->tag != WavImaAdpcm))) {
-        REFUSE(pcm_only ? "WAV encoding %u is not plain PCM" : "WAV encoding %u is not PCM, MS ADPCM or IMA ADPCM",
+        REFUSE(pcm_only ? "WAV encoding %u is not plain PCM"
+                        : "WAV encoding %u is not PCM, MS ADPCM or IMA ADPCM",
                f->tag);
     }
     if (f->channels < 1 || f->channels > 2) {
@@ -303,7 +304,8 @@ int CheckWavFormat(const unsigned char *body, std::uint32_t length, bool pcm_onl
     }
     const unsigned ch = f->channels;
     if (f->tag == WavPcm) {
-        if ((f->bits != 8 && f->bits != 16) || f->align != ch * f->bits / 8 || byterate != f->rate * f->align) {
+        if ((f->bits != 8 && f->bits != 16) || f->align != ch * f->bits / 8 ||
+            byterate != f->rate * f->align) {
             REFUSE("WAV format fields disagree (%u bits, block of %u bytes, %lu bytes a second)", f->bits,
                    f->align, static_cast<unsigned long>(byterate));
         }
@@ -347,7 +349,8 @@ int CheckAdpcmBlocks(const unsigned char *sound, std::uint32_t length, const Wav
         for (unsigned c = 0; c < f.channels; c++) {
             const unsigned index = f.tag == WavMsAdpcm ? sound[at + c] : sound[at + 4 * c + 2];
             if (index > (f.tag == WavMsAdpcm ? MsAdpcmCoefficients - 1 : ImaStepIndexMax)) {
-                REFUSE("ADPCM block at byte %lu has a table index of %u", static_cast<unsigned long>(at), index);
+                REFUSE("ADPCM block at byte %lu has a table index of %u", static_cast<unsigned long>(at),
+                       index);
             }
         }
     }
@@ -379,8 +382,9 @@ int CheckWav(const unsigned char *data, std::size_t size, bool pcm_only, DataFil
             if (f.tag != WavPcm && !CheckAdpcmBlocks(body, length, f, why)) {
                 return 0;
             }
-            file->form = f.tag == WavPcm ? DataForm::WavPcm
-                                         : (f.tag == WavMsAdpcm ? DataForm::WavMsAdpcm : DataForm::WavImaAdpcm);
+            file->form = f.tag == WavPcm
+                             ? DataForm::WavPcm
+                             : (f.tag == WavMsAdpcm ? DataForm::WavMsAdpcm : DataForm::WavImaAdpcm);
             file->frames = static_cast<std::uint64_t>(length / f.align) * f.block_samples;
             file->rate = f.rate;
             return 1;
@@ -472,9 +476,10 @@ void ClearJumpsOutOfTheSong(unsigned char *patterns, unsigned count, unsigned ch
         const unsigned effect = cell[2] & 0x0f;
         const unsigned param = cell[3];
         // The break's row is two decimal digits.
-        const bool outside = (effect == EffectPositionJump && param >= songlength) ||
-                             (effect == EffectPatternBreak &&
-                              ((param >> 4) > 9 || (param & 0x0f) > 9 || (param >> 4) * 10 + (param & 0x0f) >= ModRows));
+        const bool outside =
+            (effect == EffectPositionJump && param >= songlength) ||
+            (effect == EffectPatternBreak &&
+             ((param >> 4) > 9 || (param & 0x0f) > 9 || (param >> 4) * 10 + (param & 0x0f) >= ModRows));
         if (outside) {
             cell[2] &= 0xf0;
             cell[3] = 0;
@@ -606,7 +611,8 @@ void DataRefusal_Say(DataRefusal *why, const char *format, ...)
     }
     va_list args;
     va_start(args, format);
-    std::vsnprintf(why->text, sizeof why->text, format, args);
+    // The analyser loses track of va_start here; args is started just above.
+    std::vsnprintf(why->text, sizeof why->text, format, args); // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(args);
 }
 

@@ -91,7 +91,7 @@ struct PictureReader {
     bool stopped;
 };
 
-constexpr std::size_t StopAskEvery = 16 * 1024; // bytes read between questions
+constexpr std::size_t StopAskEvery = std::size_t{16} * 1024; // bytes read between questions
 
 static PictureReader *ReaderOf(SDL_RWops *rw)
 {
@@ -101,8 +101,9 @@ static PictureReader *ReaderOf(SDL_RWops *rw)
 static int ReaderSeek(SDL_RWops *rw, int offset, int whence)
 {
     PictureReader *r = ReaderOf(rw);
-    const long long base = whence == RW_SEEK_SET ? 0 : (whence == RW_SEEK_CUR ? static_cast<long long>(r->pos)
-                                                                                : static_cast<long long>(r->size));
+    const long long base = whence == RW_SEEK_SET ? 0
+                                                 : (whence == RW_SEEK_CUR ? static_cast<long long>(r->pos)
+                                                                          : static_cast<long long>(r->size));
     const long long to = base + offset;
     if (to < 0 || to > static_cast<long long>(r->size)) {
         SDL_SetError("seek outside the picture");
@@ -147,7 +148,8 @@ static int ReaderClose(SDL_RWops *rw)
 }
 #endif
 
-SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *), void *stop_arg)
+SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *),
+                                        void *stop_arg)
 {
     DataFile file{};
     if (!DataFile_Load(path, DataKind::Picture, &file, why)) {

@@ -142,41 +142,42 @@ TEST(DataFileGate, Effects)
         return Wav(f);
     };
     const std::string good = Wav(WavFormat{});
-    RunTable(DataKind::Effect, {
-                             {"good", good, 1},
-                             {"8-bit stereo 8 kHz", with([](WavFormat &f) {
-                                  f.bits = 8;
-                                  f.channels = 2;
-                                  f.rate = 8000;
-                              }),
-                              1},
-                             {"LIST before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INFO")), 1},
-                             {"block align 0", with([](WavFormat &f) { f.align = 0; }), 0},
-                             {"block align not the frame size", with([](WavFormat &f) { f.align = 3; }), 0},
-                             {"byte rate wrong", with([](WavFormat &f) { f.byterate = 7; }), 0},
-                             {"no channels", with([](WavFormat &f) { f.channels = 0; }), 0},
-                             {"three channels", with([](WavFormat &f) { f.channels = 3; }), 0},
-                             {"rate 0", with([](WavFormat &f) { f.rate = 0; }), 0},
-                             {"rate 1 (the converter recursed)", with([](WavFormat &f) { f.rate = 1; }), 0},
-                             {"rate 4 GHz", with([](WavFormat &f) { f.rate = 4000000000u; }), 0},
-                             {"12 bits", with([](WavFormat &f) { f.bits = 12; }), 0},
-                             {"IMA ADPCM without its samples per block", with([](WavFormat &f) {
-                                  f.tag = 0x11;
-                                  f.bits = 4;
-                                  f.align = 256;
-                              }),
-                              0},
-                             {"extensible", with([](WavFormat &f) { f.tag = 0xfffe; }), 0},
-                             {"data past the end", good.substr(0, good.size() - 1), 0},
-                             {"odd chunk before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INF")), 0},
-                             {"unknown chunk before fmt", Wav(WavFormat{}, RiffChunk("smpl", "abcd")), 0},
-                             {"no data chunk", good.substr(0, 36), 0},
-                             {"fmt of 14 bytes", Replace(good, 16, std::string("\x0e", 1)), 0},
-                             {"RIFF but not WAVE", Replace(good, 8, "AVI "), 0},
-                             {"55-byte FLAC", Flac55(), 0},
-                             {"Ogg", "OggS" + std::string(60, '\0'), 0},
-                             {"empty", "", 0},
-                         });
+    RunTable(DataKind::Effect,
+             {
+                 {"good", good, 1},
+                 {"8-bit stereo 8 kHz", with([](WavFormat &f) {
+                      f.bits = 8;
+                      f.channels = 2;
+                      f.rate = 8000;
+                  }),
+                  1},
+                 {"LIST before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INFO")), 1},
+                 {"block align 0", with([](WavFormat &f) { f.align = 0; }), 0},
+                 {"block align not the frame size", with([](WavFormat &f) { f.align = 3; }), 0},
+                 {"byte rate wrong", with([](WavFormat &f) { f.byterate = 7; }), 0},
+                 {"no channels", with([](WavFormat &f) { f.channels = 0; }), 0},
+                 {"three channels", with([](WavFormat &f) { f.channels = 3; }), 0},
+                 {"rate 0", with([](WavFormat &f) { f.rate = 0; }), 0},
+                 {"rate 1 (the converter recursed)", with([](WavFormat &f) { f.rate = 1; }), 0},
+                 {"rate 4 GHz", with([](WavFormat &f) { f.rate = 4000000000u; }), 0},
+                 {"12 bits", with([](WavFormat &f) { f.bits = 12; }), 0},
+                 {"IMA ADPCM without its samples per block", with([](WavFormat &f) {
+                      f.tag = 0x11;
+                      f.bits = 4;
+                      f.align = 256;
+                  }),
+                  0},
+                 {"extensible", with([](WavFormat &f) { f.tag = 0xfffe; }), 0},
+                 {"data past the end", good.substr(0, good.size() - 1), 0},
+                 {"odd chunk before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INF")), 0},
+                 {"unknown chunk before fmt", Wav(WavFormat{}, RiffChunk("smpl", "abcd")), 0},
+                 {"no data chunk", good.substr(0, 36), 0},
+                 {"fmt of 14 bytes", Replace(good, 16, std::string("\x0e", 1)), 0},
+                 {"RIFF but not WAVE", Replace(good, 8, "AVI "), 0},
+                 {"55-byte FLAC", Flac55(), 0},
+                 {"Ogg", "OggS" + std::string(60, '\0'), 0},
+                 {"empty", "", 0},
+             });
 }
 
 // The ADPCM kinds SDL's sample loader decodes, each with the structure its
@@ -200,8 +201,8 @@ TEST(DataFileGate, AdpcmEffects)
                   1},
                  {"IMA step index 88", with([](Adpcm &a) { a.index = 88; }), 1},
                  {"IMA step index 89", with([](Adpcm &a) { a.index = 89; }), 0},
-                 {"IMA samples per block not what the block holds", with([](Adpcm &a) { a.block_samples = 600; }),
-                  0},
+                 {"IMA samples per block not what the block holds",
+                  with([](Adpcm &a) { a.block_samples = 600; }), 0},
                  {"IMA block of no whole sample group", with([](Adpcm &a) { a.align = 258; }), 0},
                  {"IMA block no bigger than its header", with([](Adpcm &a) { a.align = 4; }), 0},
                  {"MS mono", with(ms), 1},
@@ -280,34 +281,33 @@ TEST(DataFileGate, Music)
     const std::string ogg = OggFirstPage();
     badfile::WavFormat adpcm;
     adpcm.tag = 0x11;
-    RunTable(DataKind::Music,
-             {
-                 {"good", good, 1},
-                 {"M!K!", Tagged("M!K!", 4), 1},
-                 {"FLT4", Tagged("FLT4", 4), 1},
-                 {"4CHN", Tagged("4CHN", 4), 1},
-                 {"2CHN", Tagged("2CHN", 2), 1},
-                 {"6CHN", Tagged("6CHN", 6), 1},
-                 {"8CHN", Tagged("8CHN", 8), 1},
-                 {"10CH", Tagged("10CH", 10), 1},
-                 {"32CH", Tagged("32CH", 32), 1},
-                 {"the old 15-sample form", OldForm(), 1},
-                 {"a whole WAV", Wav(WavFormat{}), 1},
-                 {"Ogg Vorbis", ogg, 1},
-                 {"8CHN with four-channel patterns", Replace(good, 1080, "8CHN"), 0},
-                 {"33CH", Tagged("33CH", 33), 0},
-                 {"0CHN", Tagged("0CHN", 4), 0},
-                 {"the old form cut short", OldForm().substr(0, OldForm().size() - 1), 0},
-                 {"41-byte RIFF/WAVE", RiffWave41(), 0},
-                 {"ADPCM WAV (the music stream plays PCM only)", Wav(adpcm), 0},
-                 {"Ogg cut inside its page", ogg.substr(0, ogg.size() - 1), 0},
-                 {"empty", "", 0},
-                 {"header cut short", good.substr(0, 1083), 0},
-                 {"sample data cut short", good.substr(0, good.size() - 1), 0},
-                 {"pattern 64 in the order list", Replace(good, 952 + 5, "\x40"), 0},
-                 {"song length 0", Replace(good, 950, std::string("\0", 1)), 0},
-                 {"loop past the sample", Replace(good, 20 + 26, "\x01"), 0},
-             });
+    RunTable(DataKind::Music, {
+                                  {"good", good, 1},
+                                  {"M!K!", Tagged("M!K!", 4), 1},
+                                  {"FLT4", Tagged("FLT4", 4), 1},
+                                  {"4CHN", Tagged("4CHN", 4), 1},
+                                  {"2CHN", Tagged("2CHN", 2), 1},
+                                  {"6CHN", Tagged("6CHN", 6), 1},
+                                  {"8CHN", Tagged("8CHN", 8), 1},
+                                  {"10CH", Tagged("10CH", 10), 1},
+                                  {"32CH", Tagged("32CH", 32), 1},
+                                  {"the old 15-sample form", OldForm(), 1},
+                                  {"a whole WAV", Wav(WavFormat{}), 1},
+                                  {"Ogg Vorbis", ogg, 1},
+                                  {"8CHN with four-channel patterns", Replace(good, 1080, "8CHN"), 0},
+                                  {"33CH", Tagged("33CH", 33), 0},
+                                  {"0CHN", Tagged("0CHN", 4), 0},
+                                  {"the old form cut short", OldForm().substr(0, OldForm().size() - 1), 0},
+                                  {"41-byte RIFF/WAVE", RiffWave41(), 0},
+                                  {"ADPCM WAV (the music stream plays PCM only)", Wav(adpcm), 0},
+                                  {"Ogg cut inside its page", ogg.substr(0, ogg.size() - 1), 0},
+                                  {"empty", "", 0},
+                                  {"header cut short", good.substr(0, 1083), 0},
+                                  {"sample data cut short", good.substr(0, good.size() - 1), 0},
+                                  {"pattern 64 in the order list", Replace(good, 952 + 5, "\x40"), 0},
+                                  {"song length 0", Replace(good, 950, std::string("\0", 1)), 0},
+                                  {"loop past the sample", Replace(good, 20 + 26, "\x01"), 0},
+                              });
     std::string why;
     EXPECT_EQ(0, Check(DataKind::Music, good.substr(0, good.size() - 1), nullptr, nullptr, &why));
     EXPECT_EQ("module data cut short at byte 4107 of 4108", why);
@@ -415,10 +415,11 @@ TEST(DataFileGate, PicturesKeepOnlyTheChunksTheGameNeeds)
     ASSERT_EQ(1, Check(DataKind::Picture, with, &mended));
     EXPECT_EQ(plain, mended);
     // A palette picture keeps its palette and transparency, in order.
-    const std::string palette = PngSignature + Ihdr(2, 2, 8, 3) + Chunk("PLTE", "abcdef") + Chunk("tRNS", "\x10") +
-                                Chunk("IDAT", Stored(std::string(6, '\0'))) + Chunk("IEND", "");
-    const std::string noisy = PngSignature + Ihdr(2, 2, 8, 3) + Chunk("sRGB", "\0") + Chunk("PLTE", "abcdef") +
-                              Chunk("bKGD", "\0") + Chunk("tRNS", "\x10") + bomb +
+    const std::string palette = PngSignature + Ihdr(2, 2, 8, 3) + Chunk("PLTE", "abcdef") +
+                                Chunk("tRNS", "\x10") + Chunk("IDAT", Stored(std::string(6, '\0'))) +
+                                Chunk("IEND", "");
+    const std::string noisy = PngSignature + Ihdr(2, 2, 8, 3) + Chunk("sRGB", "\0") +
+                              Chunk("PLTE", "abcdef") + Chunk("bKGD", "\0") + Chunk("tRNS", "\x10") + bomb +
                               Chunk("IDAT", Stored(std::string(6, '\0'))) + Chunk("IEND", "");
     ASSERT_EQ(1, Check(DataKind::Picture, noisy, &mended));
     EXPECT_EQ(palette, mended);

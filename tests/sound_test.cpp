@@ -592,8 +592,8 @@ TEST_F(SoundTest, EveryAcceptedMusicFormPlays)
     modfix::Shape old_form;
     old_form.tag = "";
     std::string clamped = modfix::Module();
-    clamped[20 + 24] = 0x1f; // finetune
-    clamped[20 + 25] = 65;   // volume
+    clamped[20 + 24] = 0x1f;               // finetune
+    clamped[20 + 25] = 65;                 // volume
     clamped[950] = static_cast<char>(200); // song length
     std::vector<Case> cases = {
         {"M.K.", modfix::Module()},

@@ -186,8 +186,8 @@ inline std::string AdpcmWav(const Adpcm &a)
     const bool ms = a.tag == 2;
     const unsigned header = (ms ? 7 : 4) * a.channels;
     const unsigned coded = a.align - header;
-    const unsigned samples = a.block_samples >= 0 ? static_cast<unsigned>(a.block_samples)
-                                                  : (ms ? 2 : 1) + coded * 2 / a.channels;
+    const unsigned samples =
+        a.block_samples >= 0 ? static_cast<unsigned>(a.block_samples) : (ms ? 2 : 1) + coded * 2 / a.channels;
     std::string fmt;
     Le16(fmt, a.tag);
     Le16(fmt, a.channels);
@@ -196,7 +196,7 @@ inline std::string AdpcmWav(const Adpcm &a)
     Le16(fmt, a.align);
     Le16(fmt, 4);
     if (ms) {
-        static const int Coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64},
+        static const int Coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                                {240, 0}, {460, -208}, {392, -232}};
         Le16(fmt, 4 + 4 * a.coefficients); // extra bytes
         Le16(fmt, samples);

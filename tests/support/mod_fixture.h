@@ -42,8 +42,8 @@ inline std::string Module(const Shape &shape)
         m += h;
     }
     m += static_cast<char>(shape.songlength);
-    m += static_cast<char>(127);     // restart byte, as trackers write it
-    m += std::string(128, '\0');     // every position plays pattern 0
+    m += static_cast<char>(127); // restart byte, as trackers write it
+    m += std::string(128, '\0'); // every position plays pattern 0
     m += shape.tag;
     std::string pattern(64 * shape.channels * 4, '\0');
     // Row 0, channel 0: sample 1 at period 428.
