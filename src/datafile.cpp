@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdarg>
@@ -245,6 +246,65 @@ int CheckBmp(const unsigned char *data, std::size_t size, DataRefusal *why)
         REFUSE("picture data cut short at byte %zu", size);
     }
     return 1;
+}
+
+// Image data in pieces of at most this many bytes. The decoder asks for
+// more input at least once a piece, and that is where a long decode can be
+// abandoned (a quit); a piece inflates to a megabyte at most.
+constexpr std::uint32_t PngIdatPiece = 1024;
+
+void PutBe32(unsigned char *p, std::uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+// A checked PNG (only the kept chunks, each whole) with every IDAT over a
+// piece cut into pieces, in a new buffer; nullptr when none is over, or
+// when there is no memory for it (the picture then goes as it is).
+unsigned char *SplitImageData(const unsigned char *data, std::size_t size, std::size_t *out_size)
+{
+    std::size_t extra = 0;
+    for (std::size_t pos = sizeof PngSignature; size - pos >= PngChunkOverhead;) {
+        const std::uint32_t length = Be32(data + pos);
+        if (Is(data + pos + 4, "IDAT") && length > PngIdatPiece) {
+            extra += (length - 1) / PngIdatPiece * PngChunkOverhead;
+        }
+        pos += PngChunkOverhead + length;
+    }
+    if (extra == 0) {
+        return nullptr;
+    }
+    auto *out = static_cast<unsigned char *>(std::malloc(size + extra));
+    if (!out) {
+        return nullptr;
+    }
+    std::memcpy(out, data, sizeof PngSignature);
+    std::size_t at = sizeof PngSignature;
+    for (std::size_t pos = sizeof PngSignature; size - pos >= PngChunkOverhead;) {
+        const std::uint32_t length = Be32(data + pos);
+        const std::size_t whole = PngChunkOverhead + length;
+        if (!Is(data + pos + 4, "IDAT") || length <= PngIdatPiece) {
+            std::memcpy(out + at, data + pos, whole);
+            at += whole;
+        } else {
+            for (std::uint32_t done = 0; done < length;) {
+                const std::uint32_t n = std::min(PngIdatPiece, length - done);
+                PutBe32(out + at, n);
+                std::memcpy(out + at + 4, "IDAT", 4);
+                std::memcpy(out + at + 8, data + pos + 8 + done, n);
+                PutBe32(out + at + 8 + n,
+                        static_cast<std::uint32_t>(DataFile_Crc32(out + at + 4, 4 + std::size_t{n})));
+                at += PngChunkOverhead + n;
+                done += n;
+            }
+        }
+        pos += whole;
+    }
+    *out_size = at;
+    return out;
 }
 
 int CheckPicture(unsigned char *data, std::size_t *size, DataFile *file, DataRefusal *why)
@@ -759,6 +819,15 @@ int DataFile_Load(const char *path, DataKind kind, DataFile *out, DataRefusal *w
         std::free(buffer);
         *out = DataFile{};
         return 0;
+    }
+    if (out->form == DataForm::Png) {
+        std::size_t split_size = 0;
+        unsigned char *split = SplitImageData(buffer, got, &split_size);
+        if (split) {
+            std::free(buffer);
+            buffer = split;
+            got = split_size;
+        }
     }
     out->data = buffer;
     out->size = got;

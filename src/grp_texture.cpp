@@ -85,13 +85,10 @@ struct PictureReader {
     const unsigned char *data;
     std::size_t size;
     std::size_t pos;
-    std::size_t asked_at; // where `stop` was last asked
     int (*stop)(void *);
     void *stop_arg;
     bool stopped;
 };
-
-constexpr std::size_t StopAskEvery = std::size_t{16} * 1024; // bytes read between questions
 
 static PictureReader *ReaderOf(SDL_RWops *rw)
 {
@@ -116,11 +113,10 @@ static int ReaderSeek(SDL_RWops *rw, int offset, int whence)
 static int ReaderRead(SDL_RWops *rw, void *ptr, int size, int maxnum)
 {
     PictureReader *r = ReaderOf(rw);
-    if (r->stop && r->pos - r->asked_at >= StopAskEvery) {
-        r->asked_at = r->pos;
-        if (r->stop(r->stop_arg)) {
-            r->stopped = true;
-        }
+    // Asked at every read: the gate cut the image data into pieces small
+    // enough that reads come often.
+    if (r->stop && !r->stopped && r->stop(r->stop_arg)) {
+        r->stopped = true;
     }
     if (r->stopped) {
         SDL_SetError("load abandoned");
@@ -162,7 +158,7 @@ SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int 
     DataFile_Free(&file);
     SDL_Surface *plane = IMG_Load(path);
 #else
-    PictureReader reader{file.data, file.size, 0, 0, stop, stop_arg, false};
+    PictureReader reader{file.data, file.size, 0, stop, stop_arg, false};
     SDL_Surface *plane = nullptr;
     SDL_RWops *rw = SDL_AllocRW();
     if (rw) {
