@@ -477,7 +477,11 @@ TEST(DataFileGate, ShippedFilesPass)
             SCOPED_TRACE(e.path().string());
             DataFile f{};
             EXPECT_EQ(1, DataFile_Load(e.path().c_str(), k.second, &f, nullptr));
-            EXPECT_EQ(fs::file_size(e.path()), f.size);
+            // Pictures go on with their image data in 1 KB pieces, 12 bytes of chunk each.
+            const std::size_t size = fs::file_size(e.path());
+            const std::size_t pieces = k.second == DataKind::Picture ? (size / 1024 + 1) * 12 : 0;
+            EXPECT_LE(size, f.size);
+            EXPECT_GE(size + pieces, f.size);
             DataFile_Free(&f);
             files++;
         }

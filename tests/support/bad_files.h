@@ -137,6 +137,19 @@ struct WavFormat {
     int64_t byterate = -1; // -1: right for rate and align
 };
 
+// A RIFF/WAVE file of these chunks: any before "fmt ", then "fmt " and "data".
+inline std::string WavOf(const std::string &before_fmt, const std::string &fmt, const std::string &data)
+{
+    std::string body = "WAVE" + before_fmt + "fmt ";
+    Le32(body, static_cast<uint32_t>(fmt.size()));
+    body += fmt + "data";
+    Le32(body, static_cast<uint32_t>(data.size()));
+    body += data;
+    std::string out = "RIFF";
+    Le32(out, static_cast<uint32_t>(body.size()));
+    return out + body;
+}
+
 inline std::string Wav(const WavFormat &f, const std::string &before_fmt = "", unsigned frames = 64)
 {
     const unsigned align = f.align >= 0 ? static_cast<unsigned>(f.align) : f.channels * f.bits / 8;
@@ -151,14 +164,7 @@ inline std::string Wav(const WavFormat &f, const std::string &before_fmt = "", u
     for (unsigned i = 0; i < frames * (align ? align : 2); i++) {
         data += static_cast<char>((i / 8) % 2 ? 0x30 : 0xd0);
     }
-    std::string body = "WAVE" + before_fmt + "fmt ";
-    Le32(body, static_cast<uint32_t>(fmt.size()));
-    body += fmt + "data";
-    Le32(body, static_cast<uint32_t>(data.size()));
-    body += data;
-    std::string out = "RIFF";
-    Le32(out, static_cast<uint32_t>(body.size()));
-    return out + body;
+    return WavOf(before_fmt, fmt, data);
 }
 
 inline std::string RiffChunk(const std::string &id, const std::string &body)
@@ -234,14 +240,7 @@ inline std::string AdpcmWav(const Adpcm &a)
         }
         data += block;
     }
-    std::string body = "WAVEfmt ";
-    Le32(body, static_cast<uint32_t>(fmt.size()));
-    body += fmt + "data";
-    Le32(body, static_cast<uint32_t>(data.size()));
-    body += data;
-    std::string out = "RIFF";
-    Le32(out, static_cast<uint32_t>(body.size()));
-    return out + body;
+    return WavOf("", fmt, data);
 }
 
 // A FLAC stream header and the start of a frame: 55 bytes.
