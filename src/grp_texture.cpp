@@ -160,13 +160,16 @@ SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int 
 #else
     PictureReader reader{file.data, file.size, 0, stop, stop_arg, false};
     SDL_Surface *plane = nullptr;
-    SDL_RWops *rw = SDL_AllocRW();
-    if (rw) {
+    // Without a question to ask, SDL's own memory reader does.
+    SDL_RWops *rw = stop ? SDL_AllocRW() : SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+    if (rw && stop) {
         rw->seek = ReaderSeek;
         rw->read = ReaderRead;
         rw->write = ReaderWrite;
         rw->close = ReaderClose;
         rw->hidden.unknown.data1 = &reader;
+    }
+    if (rw) {
         // Each form to its own decoder, as the gate found it: nothing is
         // left to guessing.
         switch (file.form) {
@@ -273,7 +276,11 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
     }
     QuitWatch watch{SDL_GetTicks(), false};
     DataRefusal why{};
-    SDL_Surface *plane = filename ? TGameTexture_DecodePicture(filename, &why, QuitAsked, &watch) : nullptr;
+    // With no video there is no event queue to look at.
+    SDL_Surface *plane =
+        filename ? TGameTexture_DecodePicture(filename, &why,
+                                              SDL_WasInit(SDL_INIT_VIDEO) ? QuitAsked : nullptr, &watch)
+                 : nullptr;
     if (!plane) {
         // A load cut short for a quit is no fault of the file.
         if (!watch.quitting) {

@@ -163,9 +163,11 @@ out = {
     # 990 zTXt chunks of 8 KB, each inflating to 8 MB, into a real picture.
     "png_ztxt": lambda: (lambda d, b: d[:33] + b * 990 + d[33:])(
         open(path, "rb").read(), chunk(b"zTXt", b"Comment\0\0" + zlib.compress(bytes(8 << 20), 9))),
+    # 4 MB at 11025 Hz: exactly twice as long at the mixer's rate, 16 MB
+    # converted whichever converter does it.
     "big_effect": lambda: (lambda n: b"RIFF" + struct.pack("<I", 36 + n) + b"WAVEfmt "
-        + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 8000, 1, 8) + b"data" + struct.pack("<I", n)
-        + bytes([128]) * n)((4 << 20) - 64),
+        + struct.pack("<IHHIIHH", 16, 1, 1, 11025, 22050, 2, 16) + b"data" + struct.pack("<I", n)
+        + bytes(n))((4 << 20) - 64),
     "jump_module": lambda: mod(b"M.K.", 4, jump=True),
     "mod_6chn": lambda: mod(b"6CHN", 6),
     "mod_15": lambda: mod(b"", 4),
@@ -205,7 +207,7 @@ case $CASE in
         craft png_ztxt "$W/gfx/title_320.png"; craft png_ztxt "$W/gfx/chara01_2.png" ;;
     long_list)
         # One 4 MB effect named 9,300 times over all 64 slots (65,100
-        # bytes of list): decoded once, 32 MB held, nothing logged.
+        # bytes of list): decoded once, 16 MB held, nothing logged.
         craft big_effect "$W/a"
         awk 'BEGIN { for (i = 0; i < 9300; i++) printf "S%03d a\n", i % 64 }' > "$W/snd.lst" ;;
     jump_music) each_sound jump_module M ;;
