@@ -136,6 +136,10 @@ std::string MendMod(const uint8_t *d, size_t n)
         m.resize(header, '\0');
     }
     auto *u = reinterpret_cast<unsigned char *>(&m[0]);
+    // A song name that begins like a WAV or an Ogg stream makes it one of those.
+    if (m.compare(0, 4, "RIFF") == 0 || m.compare(0, 4, "OggS") == 0) {
+        u[0] = 'm';
+    }
     u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 128);
     unsigned patterns = 0;
     for (size_t i = songlength_at + 2; i < songlength_at + 2 + 128; i++) {
