@@ -214,6 +214,7 @@ struct QuitWatch {
     Uint32 pumped; // ticks
     bool quitting;
 };
+#ifndef __EMSCRIPTEN__
 constexpr Uint32 PumpEvery = 50; // ms
 
 int QuitAsked(void *arg)
@@ -227,6 +228,7 @@ int QuitAsked(void *arg)
     w->quitting = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
     return w->quitting ? 1 : 0;
 }
+#endif
 
 } // namespace
 
@@ -276,11 +278,14 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
     }
     QuitWatch watch{SDL_GetTicks(), false};
     DataRefusal why{};
-    // With no video there is no event queue to look at.
-    SDL_Surface *plane =
-        filename ? TGameTexture_DecodePicture(filename, &why,
-                                              SDL_WasInit(SDL_INIT_VIDEO) ? QuitAsked : nullptr, &watch)
-                 : nullptr;
+    // With no video there is no event queue to look at; the page's loads
+    // are quick, and a page is not quit.
+#ifdef __EMSCRIPTEN__
+    int (*const stop)(void *) = nullptr;
+#else
+    int (*const stop)(void *) = SDL_WasInit(SDL_INIT_VIDEO) ? QuitAsked : nullptr;
+#endif
+    SDL_Surface *plane = filename ? TGameTexture_DecodePicture(filename, &why, stop, &watch) : nullptr;
     if (!plane) {
         // A load cut short for a quit is no fault of the file.
         if (!watch.quitting) {

@@ -212,6 +212,11 @@ bool Tried(const EffectsRead &read, const Mix_Chunk *chunk)
 // loop; the window's own events are fetched now and then.
 bool QuitPending(Uint32 *pumped)
 {
+#ifdef __EMSCRIPTEN__
+    // The page's loads are quick, and a page is not quit.
+    (void)pumped;
+    return false;
+#endif
     constexpr Uint32 PumpEvery = 50; // ms
     if (SDL_GetTicks() - *pumped >= PumpEvery) {
         *pumped = SDL_GetTicks();
