@@ -293,7 +293,7 @@ unsigned char *SplitImageData(const unsigned char *data, std::size_t size, std::
             for (std::uint32_t done = 0; done < length;) {
                 const std::uint32_t n = std::min(PngIdatPiece, length - done);
                 PutBe32(out + at, n);
-                std::memcpy(out + at + 4, "IDAT", 4);
+                std::memcpy(out + at + 4, data + pos + 4, 4); // the type, IDAT
                 std::memcpy(out + at + 8, data + pos + 8 + done, n);
                 PutBe32(out + at + 8 + n,
                         static_cast<std::uint32_t>(DataFile_Crc32(out + at + 4, 4 + std::size_t{n})));
