@@ -14,6 +14,7 @@
 #include "datafile.h"
 #include "debug.h"
 #include "grp_keying.h"
+#include "input.h"
 
 namespace {
 
@@ -206,26 +207,18 @@ SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int 
 
 namespace {
 
-// Asked between reads of a picture the main thread decodes: has the player
-// closed the window or has a SIGTERM or SIGINT come (SDL makes both a quit
-// event)? The events are only looked at, never taken: the frame loop reads
-// them as ever. The window's own events are fetched now and then.
+// Asked between reads of a picture the main thread decodes: has a quit
+// come? The event is left for the frame loop.
 struct QuitWatch {
-    Uint32 pumped; // ticks
+    uint32_t pumped; // ticks
     bool quitting;
 };
-#ifndef __EMSCRIPTEN__
-constexpr Uint32 PumpEvery = 50; // ms
 
+#ifndef __EMSCRIPTEN__
 int QuitAsked(void *arg)
 {
     auto *w = static_cast<QuitWatch *>(arg);
-    if (SDL_GetTicks() - w->pumped >= PumpEvery) {
-        w->pumped = SDL_GetTicks();
-        SDL_PumpEvents();
-    }
-    SDL_Event e;
-    w->quitting = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+    w->quitting = InputQuitPending(&w->pumped) != 0;
     return w->quitting ? 1 : 0;
 }
 #endif

@@ -11,6 +11,7 @@
 
 #include "datafile.h"
 #include "debug.h"
+#include "input.h"
 
 char BGMPool[BGMMax][BGMNameSize];
 Mix_Chunk *SEPool[SEMax];
@@ -207,25 +208,6 @@ bool Tried(const EffectsRead &read, const Mix_Chunk *chunk)
     return false;
 }
 
-// A quit (a SIGTERM or SIGINT, which SDL makes a quit event, or the window
-// closed) stops the reading of a long list. The event stays for the frame
-// loop; the window's own events are fetched now and then.
-bool QuitPending(Uint32 *pumped)
-{
-#ifdef __EMSCRIPTEN__
-    // The page's loads are quick, and a page is not quit.
-    (void)pumped;
-    return false;
-#endif
-    constexpr Uint32 PumpEvery = 50; // ms
-    if (SDL_GetTicks() - *pumped >= PumpEvery) {
-        *pumped = SDL_GetTicks();
-        SDL_PumpEvents();
-    }
-    SDL_Event e;
-    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -297,8 +279,9 @@ void SoundReadList(FILE *fp)
     char kind = 0;
     int num = 0;
     EffectsRead read;
-    Uint32 pumped = SDL_GetTicks();
-    while (!QuitPending(&pumped) && std::fgets(line, sizeof(line), fp)) {
+    // A quit stops the reading of a long list; the frame loop then sees it.
+    uint32_t pumped = SDL_GetTicks();
+    while (!InputQuitPending(&pumped) && std::fgets(line, sizeof(line), fp)) {
         if (!SoundParseLine(line, &kind, &num, name, sizeof(name))) {
             continue;
         }
