@@ -143,22 +143,11 @@ static int ReaderClose(SDL_RWops *rw)
     SDL_FreeRW(rw);
     return 0;
 }
-#endif
 
-SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *),
-                                        void *stop_arg)
+// The picture in a file that passed the gate; nullptr when the decoder
+// refuses it all the same (the reason in *why), or when `stop` said so.
+static SDL_Surface *DecodeBytes(const DataFile &file, DataRefusal *why, int (*stop)(void *), void *stop_arg)
 {
-    DataFile file{};
-    if (!DataFile_Load(path, DataKind::Picture, &file, why)) {
-        return nullptr;
-    }
-#ifdef __EMSCRIPTEN__
-    // The browser's image calls take no kind and decode only by name.
-    (void)stop;
-    (void)stop_arg;
-    DataFile_Free(&file);
-    SDL_Surface *plane = IMG_Load(path);
-#else
     PictureReader reader{file.data, file.size, 0, stop, stop_arg, false};
     SDL_Surface *plane = nullptr;
     // Without a question to ask, SDL's own memory reader does.
@@ -192,16 +181,38 @@ SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int 
         }
         SDL_RWclose(rw);
     }
-    DataFile_Free(&file);
     if (reader.stopped) {
         DataRefusal_Say(why, "load abandoned: the game is quitting");
         SDL_FreeSurface(plane);
         return nullptr;
     }
-#endif
     if (!plane) {
         DataRefusal_Say(why, "the decoder refused it: %s", SDL_GetError());
     }
+    return plane;
+}
+#endif
+
+SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *),
+                                        void *stop_arg)
+{
+    DataFile file{};
+    if (!DataFile_Load(path, DataKind::Picture, &file, why)) {
+        return nullptr;
+    }
+#ifdef __EMSCRIPTEN__
+    // The browser's image calls take no kind and decode only by name.
+    (void)stop;
+    (void)stop_arg;
+    DataFile_Free(&file);
+    SDL_Surface *plane = IMG_Load(path);
+    if (!plane) {
+        DataRefusal_Say(why, "the decoder refused it: %s", SDL_GetError());
+    }
+#else
+    SDL_Surface *plane = DecodeBytes(file, why, stop, stop_arg);
+    DataFile_Free(&file);
+#endif
     return plane;
 }
 
@@ -224,6 +235,20 @@ int QuitAsked(void *arg)
 #endif
 
 } // namespace
+
+// A decoded picture in the form its slot keeps: converted once to the
+// display's format, so that drawing needs no conversion. Without a display
+// (the video mode failed) there is no format to convert to; the picture
+// stays as loaded so the game's logic still runs.
+static SDL_Surface *Converted(SDL_Surface *plane, SDL_PixelFormat *format, int preconv)
+{
+    if (preconv != 1 || !format) {
+        return plane;
+    }
+    SDL_Surface *conv = SDL_ConvertSurface(plane, format, 0);
+    SDL_FreeSurface(plane);
+    return conv;
+}
 
 TGameTexture *TGameTexture_Create()
 {
@@ -255,12 +280,10 @@ void TGameTexture_Destroy(TGameTexture *self)
     delete self;
 }
 
-void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
-                       int preconv)
+// The slot's old picture and its pieces go before anything new is read: a
+// reload that fails leaves the slot empty.
+static void EmptySlot(TGameTexture *self, int num)
 {
-    if (!self || num < 0 || num >= TextureMax) {
-        return;
-    }
     DropSlotCache(self, num);
     if (self->cache) {
         self->cache->loads++;
@@ -269,6 +292,15 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         SDL_FreeSurface(self->bitmap[num]);
         self->bitmap[num] = nullptr;
     }
+}
+
+void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
+                       int preconv)
+{
+    if (!self || num < 0 || num >= TextureMax) {
+        return;
+    }
+    EmptySlot(self, num);
     QuitWatch watch{SDL_GetTicks(), false};
     DataRefusal why{};
     // With no video there is no event queue to look at; the page's loads
@@ -287,14 +319,36 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         }
         return;
     }
-    // Without a display (the video mode failed) there is no format to convert
-    // to; the picture stays as loaded so the game's logic still runs.
-    if (preconv == 1 && GameScreen) {
-        self->bitmap[num] = SDL_ConvertSurface(plane, GameScreen->format, 0);
-        SDL_FreeSurface(plane);
-    } else {
-        self->bitmap[num] = plane;
+    self->bitmap[num] = Converted(plane, GameScreen ? GameScreen->format : nullptr, preconv);
+}
+
+#ifndef __EMSCRIPTEN__
+SDL_Surface *TGameTexture_Decode(const DataFile *file, SDL_PixelFormat *format, int preconv, int *opened,
+                                 DataRefusal *why, int (*stop)(void *), void *stop_arg)
+{
+    SDL_Surface *plane = file && file->data ? DecodeBytes(*file, why, stop, stop_arg) : nullptr;
+    if (opened) {
+        *opened = plane ? 1 : 0;
     }
+    return plane ? Converted(plane, format, preconv) : nullptr;
+}
+#endif
+
+void TGameTexture_Put(TGameTexture *self, int num, [[maybe_unused]] const char *filename,
+                      SDL_Surface *picture, int opened, [[maybe_unused]] const char *why)
+{
+    if (!self || num < 0 || num >= TextureMax) {
+        SDL_FreeSurface(picture); // accepts nullptr
+        return;
+    }
+    EmptySlot(self, num);
+    if (!opened) {
+        SDL_FreeSurface(picture);
+        Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+        DebugReason(filename ? filename : "(null)", why);
+        return;
+    }
+    self->bitmap[num] = picture;
 }
 
 SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index)
