@@ -40,7 +40,7 @@ foreach(prog brushwag brushwag_early)
     add_test(NAME install_run_${prog}
         COMMAND sh "${BW_INSTALL_SCRIPTS}/install_run.sh" "${BW_INSTALL_ROOT}" ${prog})
     set_tests_properties(install_run_${prog} PROPERTIES
-        FIXTURES_REQUIRED brushwag_installed SKIP_RETURN_CODE 77 TIMEOUT 120)
+        FIXTURES_REQUIRED brushwag_installed SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "window")
 endforeach()
 
 add_test(NAME install_uninstall
@@ -54,4 +54,4 @@ set_tests_properties(install_uninstall PROPERTIES
 add_test(NAME install_scale
     COMMAND sh "${BW_INSTALL_SCRIPTS}/install_scale.sh" "${BW_INSTALL_ROOT}")
 set_tests_properties(install_scale PROPERTIES
-    FIXTURES_REQUIRED brushwag_installed SKIP_RETURN_CODE 77 TIMEOUT 120)
+    FIXTURES_REQUIRED brushwag_installed SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "window")

@@ -93,9 +93,9 @@ abc|<unset>|<unset>|yes
 *|<unset>|<unset>|yes
 EOF
 
-# Options: help and version on standard output, anything else an error on
-# standard error with status 2; none of them starts the game or makes the
-# working folder.
+# Options: help or version alone on standard output; anything else, beside
+# them too, an error on standard error with status 2. None of them starts
+# the game or makes the working folder.
 # program ^ arguments (, between) ^ status ^ stdout has ^ stderr is (\n between lines)
 while IFS='^' read -r p args status out_has err_is; do
     opts_state="$t/options state"
@@ -123,7 +123,14 @@ brushwag^--help^0^Usage: brushwag [--help | --version]^
 brushwag^--help^0^BRUSHWAG_DEBUG=1^
 brushwag^--help^0^XDG_STATE_HOME/brushwag/^
 brushwag^--version^0^brushwag (Brushwag) $version^
-brushwag^--x,--help^0^Usage: brushwag^
+brushwag^--version,extra^2^^brushwag: unexpected argument 'extra'\\nTry 'brushwag --help'.
+brushwag^--help,extra^2^^brushwag: unexpected argument 'extra'\\nTry 'brushwag --help'.
+brushwag^--version,--x^2^^brushwag: unknown option '--x'\\nTry 'brushwag --help'.
+brushwag^--help,--version^2^^brushwag: unexpected argument '--version'\\nTry 'brushwag --help'.
+brushwag^--version,--version^2^^brushwag: unexpected argument '--version'\\nTry 'brushwag --help'.
+brushwag^--x,--help^2^^brushwag: unknown option '--x'\\nTry 'brushwag --help'.
+brushwag^play,--version^2^^brushwag: unexpected argument 'play'\\nTry 'brushwag --help'.
+brushwag^--,--help^2^^brushwag: unexpected argument '--help'\\nTry 'brushwag --help'.
 brushwag^--x^2^^brushwag: unknown option '--x'\\nTry 'brushwag --help'.
 brushwag^-h^2^^brushwag: unknown option '-h'\\nTry 'brushwag --help'.
 brushwag^--versions^2^^brushwag: unknown option '--versions'\\nTry 'brushwag --help'.
@@ -133,6 +140,7 @@ brushwag_early^--help^0^Usage: brushwag_early [--help | --version]^
 brushwag_early^--help^0^XDG_STATE_HOME/brushwag_early/^
 brushwag_early^--version^0^brushwag_early (Brushwag) $version^
 brushwag_early^--x^2^^brushwag_early: unknown option '--x'\\nTry 'brushwag_early --help'.
+brushwag_early^--version,extra^2^^brushwag_early: unexpected argument 'extra'\\nTry 'brushwag_early --help'.
 EOF
 run_out=$(cd / && "$prefix/bin/brushwag_early" --help)
 case $run_out in
