@@ -4,6 +4,8 @@
 # Exits 77 (skipped) when a tool the check needs is missing, or when the
 # data it checks has not been generated yet.
 set -u
+# The layout below the prefix, from the build's install dirs.
+bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 mode=$1 root=$2 srcdata=$3
 dest="$root/dest dir"
 usr=$dest/usr
@@ -35,13 +37,13 @@ later_skip=
 
 check_files() {
     for p in brushwag brushwag_early; do
-        exe=$usr/libexec/brushwag/$p
+        exe=$usr/$libexecdir/$p
         [ -f "$exe" ] || fail "program $exe missing"
         [ -x "$exe" ] || fail "program $exe not executable"
         if [ -f "$exe" ] && [ "$(head -c 4 "$exe" | od -An -c | tr -d ' ')" != '177ELF' ]; then
             fail "$exe is not an ELF program"
         fi
-        launcher=$usr/bin/$p
+        launcher=$usr/$bindir/$p
         [ -f "$launcher" ] || fail "launcher $launcher missing"
         [ -x "$launcher" ] || fail "launcher $launcher not executable"
         [ "$(head -n 1 "$launcher")" = '#!/bin/sh' ] || fail "$launcher does not start with #!/bin/sh"
@@ -114,8 +116,8 @@ check_files() {
 check_desktop() {
     desktop=$usr/share/applications/io.github.brushwag.Brushwag.desktop
     [ -f "$desktop" ] || { fail "no desktop file $desktop"; return; }
-    for line in 'Type=Application' 'Name=Brushwag' 'Exec=/usr/bin/brushwag' 'Icon=brushwag' \
-        'Terminal=false' 'Categories=Game;ArcadeGame;' 'Exec=/usr/bin/brushwag_early'; do
+    for line in 'Type=Application' 'Name=Brushwag' "Exec=/usr/$bindir/brushwag" 'Icon=brushwag' \
+        'Terminal=false' 'Categories=Game;ArcadeGame;' "Exec=/usr/$bindir/brushwag_early"; do
         grep -qx "$line" "$desktop" || fail "desktop file lacks $line"
     done
     # Every program the menu starts is an installed launcher, by its full
@@ -127,8 +129,9 @@ check_desktop() {
     # escaped as desktop entries require.
     other="$root/other prefix/opt/my \"games\""
     odesktop=$other/share/applications/io.github.brushwag.Brushwag.desktop
-    for line in 'Exec="/opt/my \\"games\\"/bin/brushwag"' 'Exec="/opt/my \\"games\\"/bin/brushwag_early"'; do
-        grep -qxF "$line" "$odesktop" || fail "desktop file under /opt/my \"games\" lacks $line: $(grep '^Exec' "$odesktop")"
+    quoted='/opt/my \\"games\\"'
+    for line in "Exec=\"$quoted/$bindir/brushwag\"" "Exec=\"$quoted/$bindir/brushwag_early\""; do
+        grep -qxF "$line" "$odesktop" || fail "desktop file under /opt/my \"games\" lacks $line"
     done
     command -v desktop-file-validate >/dev/null 2>&1 ||
         skip "desktop-file-validate is missing (package desktop-file-utils); keys checked"
