@@ -51,10 +51,18 @@ cleanup() {
     for m in $mounted; do
         umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || busy=1
     done
-    # Never delete through a mount that is still there.
-    if [ "$busy" = 0 ]; then rm -rf "$work"; else echo "ci/deb.sh: left $work (a mount is busy)" >&2; fi
+    # Never delete through a mount that is still there; after a failure
+    # the logs stay, without the chroot.
+    if [ "$busy" = 1 ]; then
+        echo "ci/deb.sh: left $work (a mount is busy)" >&2
+    elif [ "$1" = 0 ]; then
+        rm -rf "$work"
+    else
+        rm -rf "$work/clean" "$work/a/brushwag" "$work/other-place"
+        echo "ci/deb.sh: logs kept in $work" >&2
+    fi
 }
-trap cleanup EXIT
+trap 'cleanup $?' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -148,7 +156,7 @@ mkdir -p "$clean/tmp/debs"
 cp "$work/a/brushwag_"*_amd64.deb "$clean/tmp/debs/"
 in_root "$clean" sh -c 'cd /tmp/debs && apt-get install -y ./brushwag_*_amd64.deb' >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; die "apt-get install"; }
-echo "  installed with $(sed -n 's/^\([0-9]*\) newly installed.*/\1/p' "$work/install.log") packages"
+echo "  installed with $(sed -n 's/.* \([0-9]*\) newly installed.*/\1/p' "$work/install.log") packages"
 version=$(in_root "$clean" /usr/games/brushwag --version)
 echo "  /usr/games/brushwag --version: $version"
 [ "$version" = "brushwag (Brushwag) $(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)" ] ||
@@ -179,13 +187,22 @@ rm -rf "$clean/tmp/player"
 in_root "$clean" apt-get purge -y brushwag >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; die "apt-get purge"; }
 in_root "$clean" apt-get autoremove --purge -y >>"$work/purge.log" 2>&1 || { cat "$work/purge.log"; die "autoremove"; }
 snapshot >"$work/files.after"
-if ! diff -u "$work/files.before" "$work/files.after" >"$work/files.diff"; then
+# dbus, which a library recommends, adds its system account, and Debian
+# keeps such accounts after a purge: the shadow tools' backups stay.
+if ! diff "$work/files.before" "$work/files.after" | grep -v -x -e '> /etc/shadow-' -e '> /etc/gshadow-' |
+    grep '^[<>]' >"$work/files.diff"; then
+    :
+else
     head -n 40 "$work/files.diff"
     die "purge left the system changed"
 fi
 left=$(in_root "$clean" dpkg -l | awk '/^(rc|i)/ && $2 ~ /brushwag/')
 [ -z "$left" ] || die "dpkg still knows: $left"
-echo "  purged: the file list is as before the install ($(wc -l <"$work/files.before") entries)"
+named=$(in_root "$clean" sh -c 'find / -xdev \( -path /proc -o -path /var/log -o -path /var/cache \
+    -o -path /var/lib/apt \) -prune -o -type f -print0 | xargs -0 grep -l -I brushwag' || true)
+[ -z "$named" ] || die "files that still name brushwag: $named"
+echo "  purged: the file list is as before the install ($(wc -l <"$work/files.before") entries;" \
+    "$(diff "$work/files.before" "$work/files.after" | grep -c '^>') backups of the shadow files), and no file names brushwag"
 umount_proc "$clean"
 rm -rf "$clean"
 
