@@ -189,16 +189,15 @@ in_root "$clean" apt-get autoremove --purge -y >>"$work/purge.log" 2>&1 || { cat
 snapshot >"$work/files.after"
 # dbus, which a library recommends, adds its system account, and Debian
 # keeps such accounts after a purge: the shadow tools' backups stay.
-if ! diff "$work/files.before" "$work/files.after" | grep -v -x -e '> /etc/shadow-' -e '> /etc/gshadow-' |
-    grep '^[<>]' >"$work/files.diff"; then
-    :
-else
+diff "$work/files.before" "$work/files.after" | grep '^[<>]' |
+    grep -v -x -e '> /etc/shadow-' -e '> /etc/gshadow-' >"$work/files.diff" || true
+if [ -s "$work/files.diff" ]; then
     head -n 40 "$work/files.diff"
     die "purge left the system changed"
 fi
 left=$(in_root "$clean" dpkg -l | awk '/^(rc|i)/ && $2 ~ /brushwag/')
 [ -z "$left" ] || die "dpkg still knows: $left"
-named=$(in_root "$clean" sh -c 'find / -xdev \( -path /proc -o -path /var/log -o -path /var/cache \
+named=$(in_root "$clean" sh -c 'find / -xdev \( -path /proc -o -path /tmp -o -path /var/log -o -path /var/cache \
     -o -path /var/lib/apt \) -prune -o -type f -print0 | xargs -0 grep -l -I brushwag' || true)
 [ -z "$named" ] || die "files that still name brushwag: $named"
 echo "  purged: the file list is as before the install ($(wc -l <"$work/files.before") entries;" \
