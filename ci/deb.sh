@@ -131,6 +131,7 @@ prepare_root() {
     else
         mount_proc "$r"
         run "$work/root-$arch.log" in_root "$r" apt-get -qq update
+        run "$work/root-$arch.log" in_root "$r" apt-get -y --no-install-recommends upgrade
     fi
 }
 
@@ -169,6 +170,24 @@ step "1. amd64 build, with the tests"
 prepare_root amd64
 build_in_root amd64 /build/first/brushwag "DEB_BUILD_OPTIONS=parallel=$jobs"
 grep -E '^[0-9]+% tests passed' "$work/first/build.log" | sed 's/^/  /'
+# On a machine with the build dependencies alone, no test may be skipped
+# for a missing tool.
+if grep -q 'tests did not run' "$work/first/build.log"; then
+    sed -n '/tests did not run/,/^$/p' "$work/first/build.log"
+    die "tests were skipped in the package build"
+fi
+# The data the build generated is the tree's data/, byte for byte.
+dpkg-deb -x "$work/first/brushwag_"*_amd64.deb "$work/first/unpacked"
+grep -v -e '^#' -e '^$' "$work/src/data/MANIFEST" | while IFS= read -r f; do
+    case $f in
+        icons/hicolor/*) to=usr/share/$f ;;
+        icons/*) continue ;;
+        *) to=usr/share/games/brushwag/$f ;;
+    esac
+    cmp -s "$work/src/data/$f" "$work/first/unpacked/$to" && echo same || echo "data/$f differs in the package"
+done >"$work/first/data.cmp"
+grep -v -x same "$work/first/data.cmp" && die "the package's data is not the tree's"
+echo "  the package's data and icons are data/'s, byte for byte ($(grep -c -x same "$work/first/data.cmp") files)"
 lint "$work/first/brushwag_"*_amd64.changes
 sizes "$work/first"
 
