@@ -149,7 +149,7 @@ build_in_root() {
     if [ "$arch" = amd64 ]; then
         deps="" opts=""
     else
-        deps="-a $arch -P nocheck" opts="-a $arch -Pnocheck"
+        deps="-a $arch" opts="-a $arch"
     fi
     run "$out/build-dep.log" in_root "$r" sh -c \
         "cd $dir && apt-get build-dep -y --no-install-recommends $deps ./"
@@ -274,7 +274,10 @@ for arch in $cross; do
     step "4. cross build for $arch"
     prepare_root "$arch"
     r=$(root_of "$arch")
-    build_in_root "$arch" "/build/$arch/brushwag" "DEB_BUILD_OPTIONS='nocheck parallel=$jobs'"
+    # As plain as the native build: debian/rules leaves the tests out of a
+    # cross build by itself.
+    build_in_root "$arch" "/build/$arch/brushwag" "DEB_BUILD_OPTIONS=parallel=$jobs"
+    grep -q -- '-DBUILD_TESTING=OFF' "$work/$arch/build.log" || die "the $arch build did not leave the tests out"
     lint "$work/$arch/brushwag_"*"_$arch.changes"
     sizes "$work/$arch"
     case $arch in
