@@ -157,7 +157,8 @@ build_in_root() {
     cp "$r$dir/../"*.deb "$r$dir/../"*.changes "$r$dir/../"*.buildinfo "$out/"
 }
 lint() {
-    lintian --fail-on error,warning -I "$1" >"$1.lintian" 2>&1 || { cat "$1.lintian"; die "lintian $1"; }
+    # lintian leaves files of its own in TMPDIR: in ours, which goes.
+    TMPDIR=$work lintian --fail-on error,warning -I "$1" >"$1.lintian" 2>&1 || { cat "$1.lintian"; die "lintian $1"; }
     grep -v '^running with root privileges' "$1.lintian" | sed 's/^/  /' || true
 }
 sizes() {
