@@ -9,10 +9,19 @@ native frame dump linked with that generator. OUT_DIR gets screenshots, the
 frames that differ and figures.txt (load time, download sizes).
 
 Checks: the page loads and draws its title, with nothing fetched from outside
-its folder and no error in the console; sound is running after the first keys
-and every sound the game loaded has decoded; scripted keys start a game, move
-the cursor and move a block; and the frames at chosen ticks of a tick-by-tick
-run equal the native build's frames for the same button masks.
+its folder and no error in the console, and can be installed; sound is running
+after the first keys and every sound the game loaded has decoded; the game
+keeps its pace on emulated displays of 30-240 Hz and on a slowed CPU; scripted
+keys start a game, move the cursor and move a block; Escape closes the game
+and a key starts it again; the game's log lines reach the console; a hidden
+tab's sound stops; on a phone with touch the pad and a finger on the picture
+play, and the page stays put; the frames at chosen ticks of a tick-by-tick run
+equal the native build's frames for the same button masks; after one visit
+the page plays offline and takes on a new build; a missing script, code or
+data file, or no WebAssembly, is named on the page at once.
+
+With PACE_ONLY=1 in the environment only the pace is measured (PACE_SECONDS
+a rate), for instance on a page built from older sources.
 """
 import base64
 import functools
@@ -212,8 +221,18 @@ AUDIO = """
           music: !!(SDL.music.audio && !SDL.music.audio.paused)};"""
 
 
+console_seen = []  # every console line read so far
+
+
+def console_lines(d):
+    console_seen.extend(d.get_log("browser"))
+    return console_seen
+
+
 def console_errors(d):
-    return [e["message"] for e in d.get_log("browser") if e["level"] == "SEVERE"]
+    errors = [e["message"] for e in console_lines(d) if e["level"] == "SEVERE"]
+    del console_seen[:]
+    return errors
 
 
 def gz(path):
@@ -256,6 +275,24 @@ def the_page(d, base, out, figures):
     wait_for(d, "return !!navigator.serviceWorker.controller", what="the offline copy")
     errors = d.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors")
     check(errors == [], "the page can be installed %s" % errors)
+
+
+def log_to_console(d, base):
+    """The game's log lines reach the console, as lines and not errors: a
+    picture gone from the page's files when the config screen opens."""
+    d.get(base + "/test-page/index.html")
+    wait_for(d, "return window.Module && Module.calledRun && Module._brushwag_test_state"
+                " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN, what="the title's menu")
+    d.execute_script("FS.unlink('/gfx/control.png')")
+    press(d, Keys.BACKSPACE)
+    want = "IMG_Load failed: Cannot open gfx/control.png"
+    line = None
+    end = time.time() + 5
+    while line is None and time.time() < end:
+        time.sleep(0.2)
+        line = next((e for e in console_lines(d) if want in e["message"]), None)
+    check(line is not None and line["level"] == "INFO", "the game's log line %r is in the console as a line (%s)"
+          % (want, line and line["level"]))
 
 
 def block_dragged_left(before, after):
@@ -742,10 +779,10 @@ def main():
     os.makedirs(out, exist_ok=True)
     figures = []
     page = os.path.join(web, "page")
-    code = sum(gz(os.path.join(page, f)) for f in ("index.html", "brushwag.js", "brushwag.wasm"))
+    code_files = ("index.html", "brushwag.js", "brushwag.wasm", "sw.js", "manifest.webmanifest")
+    code = sum(gz(os.path.join(page, f)) for f in code_files)
     data = gz(os.path.join(page, "brushwag.data"))
-    figures.append("download, gzip -9: code %d bytes (index.html, brushwag.js, brushwag.wasm), data %d bytes"
-                   % (code, data))
+    figures.append("download, gzip -9: code %d bytes (%s), data %d bytes" % (code, ", ".join(code_files), data))
     check(code <= CODE_BUDGET, "code within %d bytes gzipped (%d)" % (CODE_BUDGET, code))
     check(data <= DATA_BUDGET, "data within %d bytes gzipped (%d)" % (DATA_BUDGET, data))
 
@@ -766,6 +803,7 @@ def main():
         pace(d, base, figures)
         keys_play(d, base, out)
         gamepad_play(d, base)
+        log_to_console(d, base)
         hidden_tab(d, base)
         phone(d, base, out)
         frames_match(d, base, native, data_dir, out)
