@@ -1,11 +1,14 @@
 # Convenience wrapper around CMake. `make run` builds and plays, `make test`
 # builds and runs the whole test suite.
+# BUILD is the one Release build folder: the CMake preset `release`, the
+# lint, the benchmark scripts and CI all default to it.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan test-asan data screenshots clean
+.PHONY: all build run test asan test-asan data screenshots clean clean-all
 
 all: build
 
@@ -22,10 +25,10 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 asan:
-	$(MAKE) BUILD=build-asan TYPE=Debug CMAKE_FLAGS="-DENABLE_SANITIZERS=ON $(CMAKE_FLAGS)" build
+	$(MAKE) BUILD=$(ASAN_BUILD) TYPE=Debug CMAKE_FLAGS="-DENABLE_SANITIZERS=ON $(CMAKE_FLAGS)" build
 
 test-asan: asan
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure --no-tests=error -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 data:
 	/usr/bin/python3 tools/gen/generate.py --out data
@@ -46,5 +49,13 @@ test-web:
 clean-web:
 	rm -rf $(WEB_BUILD)
 
-clean:
-	rm -rf build build-asan
+# Everything the targets above make: the Release, sanitizer and browser
+# builds (`make run` plays inside $(BUILD)/run).
+clean: clean-web
+	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Also the folders of the CI and benchmark scripts (build-arm, build-compat,
+# build-fuzz, build-memcheck, build-armcount with its armhf root, ...):
+# every top-level build* folder, as .gitignore has them.
+clean-all: clean
+	rm -rf build*/

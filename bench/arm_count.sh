@@ -10,7 +10,7 @@
 # plugin notes the main thread's count at each, callgrind dumps at each.
 #
 #   sh bench/arm_count.sh [X86_BUILD] [OUT]     as root on Debian 12 x86-64
-#     X86_BUILD  a Release build of the project (default build-rel)
+#     X86_BUILD  a Release build of the project (default build)
 #     OUT        the rig's own folder (default build-armcount): the armhf
 #                root, the plugin, the ARM build, the runs and figures.txt
 #
@@ -21,7 +21,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 SRC=$PWD
-X86=${1:-$SRC/build-rel}
+X86=${1:-$SRC/build}
 OUT=${2:-$SRC/build-armcount}
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)

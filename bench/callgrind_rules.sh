@@ -3,7 +3,7 @@
 # a long bot run and the cost of the heaviest frames, laid by hand.
 #   bench/callgrind_rules.sh [BUILD_DIR] [FRAMES] [FRAMES_DUMPED_ONE_BY_ONE]
 set -eu
-build=${1:-build-release}
+build=${1:-build}
 frames=${2:-200000}
 bin="$build/bench/rules_frame_bench"
 [ -x "$bin" ] || { echo "build $bin first (a Release build is what counts)"; exit 1; }

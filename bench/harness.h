@@ -1,5 +1,5 @@
-// A stand-in for main that runs the real modules in main's order, with the
-// frame loop on a clock of its own and the player's buttons scripted. The
+// A stand-in for main that starts and stops as main does (Boot_Start), with
+// the frame loop on a clock of its own and the player's buttons scripted. The
 // buttons go in as SDL events (arrows on the keyboard, the eight buttons on
 // joystick 0, Escape to quit), so the input module's own path is used.
 // Included by exactly one .cpp per program.
@@ -12,12 +12,8 @@
 #include <cstdlib>
 
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
-#include "common.h"
-#include "debug.h"
+#include "boot.h"
 #include "frameloop.h"
 #include "gamemain.h"
 #include "grp_screen.h"
@@ -126,37 +122,13 @@ inline int Run(ScriptFn script, AfterFn after)
 {
     g_script = script;
     g_after = after;
-#if defined(__GLIBC__)
-    // The allocator setting main starts with, so memory is measured as the
-    // game ships.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-    SettingsFromEnvironment();
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-        Debugger("SDL_Init failed: %s\n", SDL_GetError());
-        return -1;
-    }
-    SDL_QuitSubSystem(SDL_INIT_TIMER); // as main: no timer thread
-    InputInit();
-    SoundInit();
-    scr = TGameScreen_Create(320, 240, 32);
-    TGameScreen_SetWMName(scr, "Brushwag - Mofuri no Puzzle");
-
     const FrameHooks hooks = {Ticks, Delay, Poll, Game, Refresh, InputExit};
     FrameLoop loop;
-    FrameLoop_Start(&loop, hooks, scr);
-    std::srand(1);
-    InputJoyKeySwap(0);
-    gamemain = TGameMain_Create(scr);
+    if (!Boot_Start(&scr, &gamemain, &loop, &hooks)) {
+        return -1;
+    }
     FrameLoop_Run(&loop, gamemain);
-
-    TGameMain_Destroy(gamemain);
-    gamemain = nullptr;
-    TGameScreen_Destroy(scr);
-    scr = nullptr;
-    SoundFree();
-    InputFree();
-    SDL_Quit();
+    Boot_Stop(&scr, &gamemain);
     return 0;
 }
 

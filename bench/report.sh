@@ -4,12 +4,12 @@
 # by side (bench/arm_count.sh), where a busy frame goes (callgrind per
 # function), the benchmark scripts of each area (callgrind), the
 # whole-program figures (start-up, memory, CPU under Xvfb) and the ARM sizes.
-#   sh bench/report.sh [BUILD]     (BUILD: a Release build, default build-rel)
+#   sh bench/report.sh [BUILD]     (BUILD: a Release build, default build)
 # REPORT_OUT=file writes the generated part there instead of the README.
 set -u
 cd "$(dirname "$0")/.."
 SRC=$PWD
-BUILD=${1:-$SRC/build-rel}
+BUILD=${1:-$SRC/build}
 case $BUILD in /*) ;; *) BUILD=$SRC/$BUILD ;; esac
 t_report=$(date +%s)
 # The pictures are drawn with Debian's matplotlib.

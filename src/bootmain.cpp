@@ -3,12 +3,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
-#include "common.h"
-#include "debug.h"
+#include "boot.h"
 #include "frameloop.h"
 #include "gamemain.h"
 #include "grp_screen.h"
@@ -21,7 +17,6 @@
 
 TGameScreen *scr;
 TGameMain *gamemain;
-const char *WindowName = "Brushwag - Mofuri no Puzzle";
 
 #ifdef __EMSCRIPTEN__
 // The browser owns the loop: it calls WebFrame once per display refresh, at
@@ -126,30 +121,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int brushwag_test_ticks()
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char **argv)
 {
-#if defined(__GLIBC__)
-    // Pictures, their encoded pieces and the sound chunks are large blocks,
-    // freed and made again at every change of picture. With the threshold
-    // fixed they keep maps of their own that go back to the system when
-    // freed; the allocator's moving threshold would leave them as heap.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-#if !(defined(EARLY_PROFILE) && EARLY_PROFILE)
-    SettingsFromEnvironment();
-#endif
-    // Timer, audio, video and joystick.
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-        Debugger("SDL_Init failed: %s\n", SDL_GetError());
-        std::exit(-1);
-    }
-    // The game reads the clock and waits through SDL_GetTicks and SDL_Delay
-    // alone, and neither needs the timer part: SDL 1.2 would otherwise keep a
-    // thread waking every millisecond for timers that nothing sets.
-    SDL_QuitSubSystem(SDL_INIT_TIMER);
-    InputInit();
-    SoundInit();
-    scr = TGameScreen_Create(320, 240, 32);
-    TGameScreen_SetWMName(scr, WindowName);
-
 #ifdef __EMSCRIPTEN__
     void (*const wait)(Uint32) = WebDelay;
     FrameLoop &loop = WebLoop;
@@ -159,10 +130,11 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char **argv)
 #endif
     const FrameHooks hooks = {SDL_GetTicks, wait, InputPoll, TGameMain_Poll, TGameScreen_RefreshScreen,
                               InputExit};
-    FrameLoop_Start(&loop, hooks, scr);
-    std::srand(1);
-    InputJoyKeySwap(0);
-    gamemain = TGameMain_Create(scr);
+    // SDL_Init, InputInit, SoundInit, the screen, the frame loop's clock,
+    // srand(1), InputJoyKeySwap(0) and TGameMain_Create, in this order.
+    if (!Boot_Start(&scr, &gamemain, &loop, &hooks)) {
+        std::exit(-1);
+    }
 #ifdef __EMSCRIPTEN__
     loop.game = gamemain;
 #ifdef BRUSHWAG_WEB_TEST
@@ -173,12 +145,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char **argv)
     WebLoopStart(&loop);
 #else
     FrameLoop_Run(&loop, gamemain);
-
-    TGameMain_Destroy(gamemain);
-    TGameScreen_Destroy(scr);
-    SoundFree();
-    InputFree();
-    SDL_Quit();
+    // TGameMain_Destroy, TGameScreen_Destroy, SoundFree, InputFree, SDL_Quit.
+    Boot_Stop(&scr, &gamemain);
 #endif
     return 0;
 }

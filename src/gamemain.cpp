@@ -14,15 +14,11 @@
 #include "puz_trial.h"
 #include "sheet_map.h"
 #include "sound.h"
+#include "sound_ids.h"
+#include "sprite_slots.h"
+#include "texture_slots.h"
 
 namespace {
-constexpr int TitleSlot = 0; // texture slot of the title or config picture
-constexpr int BgSprite = 0;
-constexpr int LogoSprite = 1;
-constexpr int PushSprite = 2;
-constexpr int ReleaseSprite = 3;
-constexpr int LevelSprite = 4;
-
 constexpr int LogoX = 10;
 constexpr int LogoRestY = 60;
 constexpr int LogoFallEnd = 40;   // ticks of the straight fall
@@ -45,14 +41,6 @@ constexpr int PanelSlide = 8; // pixels per tick
 
 constexpr int StartButtons = PadButton0 | PadButton1 | PadButton2 | PadButton3 | PadButton6;
 constexpr int LevelToggle = LevelEasy ^ LevelHard;
-
-// Sound numbers of the title and config screens.
-constexpr int SeLogo = 1;
-constexpr int SeStart = 2;
-constexpr int SeLand = 6;
-constexpr int SeToggle = 6;
-constexpr int SeConfigExit = 2;
-constexpr int MusicTitle = 2;
 
 constexpr int OpaqueAlpha = 255;
 } // namespace
@@ -94,8 +82,8 @@ static void SetPiece(TGameSprite *spr, SDL_Surface *tex, int x, int y, const She
 // and the screen's buttons work all the same.
 static SDL_Surface *LoadScreenPicture(TGameMain *self, const char *file)
 {
-    TGameScreen_LoadTexture(self->screen, TitleSlot, file);
-    SDL_Surface *pic = TGameScreen_GetTexture(self->screen, TitleSlot);
+    TGameScreen_LoadTexture(self->screen, TextureScreen, file);
+    SDL_Surface *pic = TGameScreen_GetTexture(self->screen, TextureScreen);
     if (pic) {
         SDL_SetColorKey(pic, SDL_SRCCOLORKEY, SDL_MapRGB(pic->format, TitleKeyR, TitleKeyG, TitleKeyB));
     }
@@ -139,11 +127,11 @@ void TGameMain_Destroy(TGameMain *self)
 static int StepTitleInit(TGameMain *self)
 {
     SDL_Surface *pic = LoadScreenPicture(self, TitlePictureFile);
-    self->bg = TGameScreen_GetSprite(self->screen, BgSprite);
-    self->logo = TGameScreen_GetSprite(self->screen, LogoSprite);
-    self->push = TGameScreen_GetSprite(self->screen, PushSprite);
-    self->release = TGameScreen_GetSprite(self->screen, ReleaseSprite);
-    self->select_level = TGameScreen_GetSprite(self->screen, LevelSprite);
+    self->bg = TGameScreen_GetSprite(self->screen, SpriteScreenBack);
+    self->logo = TGameScreen_GetSprite(self->screen, SpriteTitleLogo);
+    self->push = TGameScreen_GetSprite(self->screen, SpriteTitlePanel);
+    self->release = TGameScreen_GetSprite(self->screen, SpriteTitleRelease);
+    self->select_level = TGameScreen_GetSprite(self->screen, SpriteTitleLevel);
     SetPiece(self->bg, pic, 0, 0, TitleBackground, TitleBackground.y, 1);
     SetPiece(self->logo, pic, 0, 0, TitleLogo, TitleLogo.y, 0);
     SetPiece(self->push, pic, PushX, PushY, TitlePush, TitlePush.y, 0);
@@ -158,13 +146,13 @@ static int StepTitleInit(TGameMain *self)
 static int StepTitleIn(TGameMain *self)
 {
     if (self->titletimer == LogoSoundTick) {
-        SoundSE(SeLogo);
+        SoundSE(SeLogoLanding);
     }
     Show(self->logo, 1);
     Place(self->logo, LogoX, TGameMain_LogoY(self->titletimer));
     self->titletimer += 1;
     if (self->titletimer == LogoLandTick) {
-        SoundSE(SeLand);
+        SoundSE(SePip);
     }
     if (self->titletimer == TitleInTicks) {
         SoundMusic(MusicTitle);
@@ -188,7 +176,7 @@ static int StepTitleMain(TGameMain *self)
     self->titletimer += 1;
     const int trig = InputJoyKeyTriger(0);
     if ((trig & StartButtons) != 0) {
-        SoundSE(SeStart);
+        SoundSE(SeArpeggio);
         self->titletimer = 0;
         self->step = TitleStart;
     }
@@ -264,8 +252,8 @@ static int StepPuzzleFree(TGameMain *self)
 static int StepConfigInit(TGameMain *self)
 {
     SDL_Surface *pic = LoadScreenPicture(self, ConfigPictureFile);
-    self->bg = TGameScreen_GetSprite(self->screen, BgSprite);
-    self->push = TGameScreen_GetSprite(self->screen, PushSprite);
+    self->bg = TGameScreen_GetSprite(self->screen, SpriteScreenBack);
+    self->push = TGameScreen_GetSprite(self->screen, SpriteTitlePanel);
     SetPiece(self->bg, pic, 0, 0, ConfigBackground, ConfigBackground.y, 1);
     SetPiece(self->push, pic, 0, PanelY, ConfigPanel,
              ConfigPanel.y + ConfigPanelStep * (self->control_reverse ^ 1), 1);
@@ -292,12 +280,12 @@ static int StepConfigMain(TGameMain *self)
     }
     const int trig = InputJoyKeyTriger(0);
     if ((trig & PadButton7) != 0) {
-        SoundSE(SeToggle);
+        SoundSE(SePip);
         self->control_reverse ^= 1;
         self->control_anime = self->control_reverse == 1 ? -PanelSlide : PanelSlide;
     }
     if ((trig & PadButton6) != 0) {
-        SoundSE(SeConfigExit);
+        SoundSE(SeArpeggio);
         self->step = ConfigFree;
     }
     return 1;

@@ -6,27 +6,37 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "debug.h"
 #include "grp_keying.h"
-#include "grp_table_int.h"
+#include "grp_zoomrot.h"
 
 // Written as a raw pixel, not mapped: with the usual 32-bit layout it is a
 // dark blue of red 0, green 0, blue 64.
 constexpr Uint32 ClearPixel = 0xFF000040u;
 
-// A frame whose first sprite covers the whole screen overwrites every pixel
-// of the clear but those under its keyed holes. After such a frame the
-// refresh leaves the clear owed, and the next frame, if it starts with the
-// same sprite, copies a kept picture of it blitted over the clear colour:
-// made by the same blit onto a cleared surface of the screen's own format,
-// so it holds exactly what clearing and drawing would. A frame that starts
-// any other way pays the clear first.
+// What the screen keeps between frames to draw the next one cheaper. None
+// of it changes a pixel: each frame looks exactly as clearing the surface
+// and blitting every sprite in slot order would make it.
+// - The owed clear. A frame whose first sprite covers the whole screen
+//   overwrites every pixel of the clear but those under its keyed holes,
+//   so the refresh leaves the clear owed (`owed`) and the next frame
+//   settles it: by the kept clear picture below when it starts with the
+//   same sprite, by a fill (SettleClear) before anything else is drawn.
+// - The kept clear picture (`picture`): that first sprite blitted over the
+//   clear colour onto a cleared surface of the screen's own format, so a
+//   copy of it holds exactly what clearing and drawing would. It is known
+//   by what it was made from (texture, bank loads, colour key, alpha,
+//   rectangles), not by the piece, so the piece may be freed meanwhile.
+// - Piece hints, one per sprite slot (`hint`): where the texture bank last
+//   found the slot's keyed piece, cut into a run-length encoded surface of
+//   its own (TGameTexture_GetPiece), so that the same sprite next frame
+//   needs no search. The bank owns the pieces and knows when a hint went
+//   stale (a reload, an idle sweep in TGameTexture_FrameDone).
 struct TGameScreenCover {
-    SDL_Surface *picture = nullptr; // screen-sized; made on first use
+    SDL_Surface *picture = nullptr; // the kept clear picture; screen-sized, made on first use
     bool valid = false;             // picture holds the sprite below over the clear colour
     // What the picture was made from.
     const SDL_Surface *texture = nullptr;
@@ -372,7 +382,7 @@ void TGameScreen_DispScreen(TGameScreen *self)
         if (DrawsPlain(spr)) {
             DrawPlain(self, spr, hints ? &hints[i] : nullptr);
         } else {
-            RenderZoomRot(self, spr);
+            ZoomRot_Draw(self->Screen, spr); // RenderZoomRot, its checks made above
         }
     }
 }
@@ -450,239 +460,11 @@ static void DrawPlain(TGameScreen *self, TGameSprite *spr, TGamePieceHint *hint)
     }
 }
 
-// SDL 1.2 keeps a surface's row length in bytes in 16 bits, so a wider
-// 32-bit square would get a wrong pitch.
-constexpr int MaxSquareSide = 16383;
-constexpr int64_t FixedLimit = INT32_MAX; // the steps are 32-bit quantities
-
-static int64_t FloorDiv(int64_t a, int64_t b) // b > 0
-{
-    int64_t q = a / b;
-    if ((a % b) != 0 && a < 0) {
-        q--;
-    }
-    return q;
-}
-
-static int64_t CeilDiv(int64_t a, int64_t b) // b > 0
-{
-    return -FloorDiv(-a, b);
-}
-
-// The steps k in [lo, hi) of a row for which 0 <= p + k * d < limit: the
-// positions move linearly along a row, so these form one run, and the
-// pixels of the run need no bounds test of their own.
-static void InsideRun(int64_t p, int64_t d, int64_t limit, int64_t n, int64_t *lo, int64_t *hi)
-{
-    int64_t a = 0;
-    int64_t b = n;
-    if (d == 0) {
-        if (p < 0 || p >= limit) {
-            b = 0;
-        }
-    } else if (d > 0) {
-        a = CeilDiv(-p, d);
-        b = FloorDiv(limit - 1 - p, d) + 1;
-    } else {
-        a = CeilDiv(p - (limit - 1), -d);
-        b = FloorDiv(p, -d) + 1;
-    }
-    if (a > *lo) {
-        *lo = a;
-    }
-    if (b < *hi) {
-        *hi = b;
-    }
-}
-
-// A float in 32-bit range, truncated toward zero; false for NaN and
-// anything a 32-bit integer cannot hold.
-static bool TruncToInt(double v, int *out)
-{
-    if (!(v > -2147483648.0 && v < 2147483648.0)) {
-        return false;
-    }
-    *out = static_cast<int>(v);
-    return true;
-}
-
 void RenderZoomRot(TGameScreen *self, TGameSprite *spr)
 {
     if (!self || !spr || spr->DispSw == 0 || !spr->Texture || !self->Screen) {
         return;
     }
     SettleClear(self);
-    SDL_Surface *texture = spr->Texture;
-    const SDL_PixelFormat *fmt = texture->format;
-    // The copy below reads whole 32-bit words from inside the piece; anything
-    // else would read the wrong bytes or outside the picture.
-    if (fmt->BitsPerPixel != 32 || fmt->BytesPerPixel != 4) {
-        return;
-    }
-    const int w = spr->w;
-    const int h = spr->h;
-    const int tx = spr->tx;
-    const int ty = spr->ty;
-    if (w <= 0 || h <= 0 || tx < 0 || ty < 0 || tx > texture->w - w || ty > texture->h - h) {
-        return;
-    }
-
-    int turn = 0;
-    if (!TruncToInt(spr->rotation_z, &turn)) {
-        return;
-    }
-    int rot = turn % 360;
-    if (rot < 0) {
-        rot += 360;
-    }
-    int zx = 0;
-    int zy = 0;
-    // Below 1/1024 there is no reciprocal to take.
-    if (!TruncToInt(static_cast<double>(spr->zoomx) * 1024.0, &zx) ||
-        !TruncToInt(static_cast<double>(spr->zoomy) * 1024.0, &zy) || zx < 1 || zy < 1) {
-        return;
-    }
-    const int rzoomx = 1048576 / zx;
-    const int rzoomy = 1048576 / zy;
-    const int c = sprite_cos[rot];
-    const int s = sprite_sin[rot];
-    const int pp_dw_x = (c * rzoomx) / 1024;
-    const int pp_dh_x = (s * rzoomx) / 1024;
-    const int pp_dw_y = -((s * rzoomy) / 1024);
-    const int pp_dh_y = (c * rzoomy) / 1024;
-
-    int64_t max_w = 0;
-    int64_t max_h = 0;
-    if (rot == 0) {
-        max_w = static_cast<int64_t>(zx) * w;
-        max_h = static_cast<int64_t>(zy) * h;
-    } else {
-        // Enlarged by the square root of two so any turn of the piece fits.
-        int ex = 0;
-        int ey = 0;
-        if (!TruncToInt(static_cast<double>(spr->zoomx) * 1448.0, &ex) ||
-            !TruncToInt(static_cast<double>(spr->zoomy) * 1448.0, &ey)) {
-            return;
-        }
-        max_w = static_cast<int64_t>(ex) * w;
-        max_h = static_cast<int64_t>(ey) * h;
-    }
-    if (max_w < max_h) {
-        max_w = max_h;
-    }
-    const int64_t side64 = max_w >> 10;
-    if (side64 <= 0 || side64 > MaxSquareSide) {
-        return;
-    }
-    const int side = static_cast<int>(side64);
-
-    const int64_t fw = (-side64 * rzoomx) / 2;
-    const int64_t fh = (-side64 * rzoomy) / 2;
-    // Keep every position the walk reaches inside 32 bits, as the
-    // fixed-point steps are; a square that would overflow is not drawn.
-    if (1024 * (-fw - fh) > FixedLimit) {
-        return;
-    }
-    int64_t pp_x = static_cast<int64_t>(w >> 1) * 1024 + (c * fw - s * fh) / 1024;
-    int64_t pp_y = static_cast<int64_t>(h >> 1) * 1024 + (s * fw + c * fh) / 1024;
-    const int64_t reach_x =
-        side64 * (int64_t{pp_dw_x < 0 ? -pp_dw_x : pp_dw_x} + (pp_dw_y < 0 ? -pp_dw_y : pp_dw_y));
-    const int64_t reach_y =
-        side64 * (int64_t{pp_dh_x < 0 ? -pp_dh_x : pp_dh_x} + (pp_dh_y < 0 ? -pp_dh_y : pp_dh_y));
-    if ((pp_x < 0 ? -pp_x : pp_x) + reach_x > FixedLimit ||
-        (pp_y < 0 ? -pp_y : pp_y) + reach_y > FixedLimit) {
-        return;
-    }
-
-    // The square takes the texture's own channel layout, so the blit
-    // below reads every texture's colours right. A texture without an alpha
-    // channel has its spare byte made the square's alpha, opaque inside
-    // the piece.
-    Uint32 amask = fmt->Amask;
-    Uint32 force_opaque = 0;
-    if (amask == 0) {
-        amask = ~(fmt->Rmask | fmt->Gmask | fmt->Bmask);
-        force_opaque = amask;
-        if (amask == 0) {
-            return;
-        }
-    }
-    // The square's pixels are our own buffer: every one of them is written
-    // below (the piece or transparent black), so the clearing that
-    // SDL_CreateRGBSurface would do first is not needed.
-    const std::size_t pitch = static_cast<std::size_t>(side) * 4;
-    void *pixels = std::malloc(pitch * static_cast<std::size_t>(side));
-    if (!pixels) {
-        return;
-    }
-    SDL_Surface *after = SDL_CreateRGBSurfaceFrom(pixels, side, side, 32, static_cast<int>(pitch), fmt->Rmask,
-                                                  fmt->Gmask, fmt->Bmask, amask);
-    if (!after) {
-        std::free(pixels);
-        return;
-    }
-    if (static_cast<std::size_t>(after->pitch) != pitch || SDL_LockSurface(texture) != 0) {
-        SDL_FreeSurface(after);
-        std::free(pixels);
-        return;
-    }
-    if (!texture->pixels) {
-        SDL_UnlockSurface(texture);
-        SDL_FreeSurface(after);
-        std::free(pixels);
-        return;
-    }
-    const auto *src = static_cast<const Uint8 *>(texture->pixels) +
-                      static_cast<std::size_t>(ty) * texture->pitch + static_cast<std::size_t>(tx) * 4;
-    const std::size_t src_pitch = texture->pitch;
-    const int64_t wlim = static_cast<int64_t>(w) * 1024;
-    const int64_t hlim = static_cast<int64_t>(h) * 1024;
-    for (int loop_y = 0; loop_y < side; loop_y++) {
-        auto *row = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(after->pixels) +
-                                               static_cast<std::size_t>(loop_y) * after->pitch);
-        int64_t lo = 0;
-        int64_t hi = side;
-        InsideRun(pp_x, pp_dw_x, wlim, side, &lo, &hi);
-        InsideRun(pp_y, pp_dh_x, hlim, side, &lo, &hi);
-        if (hi <= lo) {
-            lo = hi = 0; // the row misses the piece: all transparent
-        }
-        int k = 0;
-        for (; k < lo; k++) {
-            row[k] = 0;
-        }
-        // Inside the run both positions stay in 0 to the piece's size, so
-        // unsigned 32-bit steps (wrapping for a negative step) give the same
-        // pixels without widening a signed index for every one.
-        auto step_x = static_cast<Uint32>(pp_x + lo * pp_dw_x);
-        auto step_y = static_cast<Uint32>(pp_y + lo * pp_dh_x);
-        const auto dx = static_cast<Uint32>(pp_dw_x);
-        const auto dy = static_cast<Uint32>(pp_dh_x);
-        for (; k < hi; k++) {
-            const auto *line = src + static_cast<std::size_t>(step_y >> 10) * src_pitch;
-            row[k] = reinterpret_cast<const Uint32 *>(line)[step_x >> 10] | force_opaque;
-            step_x += dx;
-            step_y += dy;
-        }
-        for (; k < side; k++) {
-            row[k] = 0;
-        }
-        pp_x += pp_dw_y;
-        pp_y += pp_dh_y;
-    }
-    SDL_UnlockSurface(texture);
-
-    SDL_Rect dst;
-    dst.x = static_cast<Sint16>(int64_t{spr->x} + w / 2 - side / 2);
-    dst.y = static_cast<Sint16>(int64_t{spr->y} + h / 2 - side / 2);
-    dst.w = static_cast<Uint16>(side);
-    dst.h = static_cast<Uint16>(side);
-    SDL_Rect whole;
-    whole.x = 0;
-    whole.y = 0;
-    whole.w = static_cast<Uint16>(side);
-    whole.h = static_cast<Uint16>(side);
-    SDL_UpperBlit(after, &whole, self->Screen, &dst);
-    SDL_FreeSurface(after); // leaves the pixels it was given alone
-    std::free(pixels);
+    ZoomRot_Draw(self->Screen, spr);
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "sound.h"
+#include "sound_ids.h"
 
 const int BlockColorSet[ColorMax] = {0, 5, 1, 3, 4, 2, 6};
 
@@ -32,7 +33,7 @@ const int SwapTable[SwapTableSize] = {0, 6, 4, 0, 0};
 namespace {
 
 constexpr int CellPixels = 24;
-constexpr int TopRow = FieldHeightRows - 1;
+constexpr int TopRow = FieldRows - 1;
 constexpr int FirstPlayCell = FieldWidth; // row 1, column 0
 constexpr int TopRowCell = TopRow * FieldWidth;
 
@@ -48,15 +49,11 @@ constexpr int DropFramesPerRow = 2;
 constexpr int DropStep = 12;  // pixels per frame
 constexpr int WarnTimer = 10; // frames before a rise
 
-constexpr int SeLineFound = 5;
-constexpr int SeLineFlash = 6;
-constexpr int SeRiseWarning = 8;
-
 } // namespace
 
 static bool InPlay(int x, int y)
 {
-    return x >= 0 && x < FieldWidth && y >= 1 && y < FieldHeightRows;
+    return x >= 0 && x < FieldWidth && y >= 1 && y < FieldRows;
 }
 
 static Block *Cell(TPuzzleBase *self, int x, int y)
@@ -540,7 +537,7 @@ int LineCheck(TPuzzleBase *self)
         return 0;
     }
     int n = 0;
-    for (int y = 1; y < FieldHeightRows; y++) {
+    for (int y = 1; y < FieldRows; y++) {
         for (int x = 0; x < FieldWidth; x++) {
             Block *b = Cell(self, x, y);
             if (!b || b->LineCheck != 1) {
@@ -579,7 +576,7 @@ int LineWork(TPuzzleBase *self)
         }
     }
     if (sound) {
-        SoundSE(SeLineFlash);
+        SoundSE(SePip);
     }
     return working;
 }
@@ -642,7 +639,7 @@ static void ScoreLines(TPuzzleBase *self, int n)
     self->EraseScore = (40 * n - 120) * self->Combo;
     self->EraseBlock += n;
     self->Score += self->EraseScore;
-    SoundSE(SeLineFound);
+    SoundSE(SeDing);
 }
 
 void TPuzzleBase_GameExec(TPuzzleBase *self)

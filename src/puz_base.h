@@ -3,8 +3,8 @@
 #pragma once
 
 constexpr int FieldWidth = 8;
-constexpr int FieldHeightRows = 10;
-constexpr int FieldCells = FieldWidth * FieldHeightRows;
+constexpr int FieldRows = 10; // row 0, the incoming row, at the bottom
+constexpr int FieldCells = FieldWidth * FieldRows;
 constexpr int LevelMax = 30;
 constexpr int ColorMax = 7;
 constexpr int SwapTableSize = 5;
@@ -102,6 +102,8 @@ void SetBlock(TPuzzleBase *self);
 int MoveWork(TPuzzleBase *self);
 int PopupWork(TPuzzleBase *self);
 void PopupNext(TPuzzleBase *self);
+// Not the field's height (that is FieldRows): the free rows above the
+// stack, counted down from the top row; 0 when the top row holds a block.
 int FieldHeight(TPuzzleBase *self);
 int LineCheck(TPuzzleBase *self);
 int LineCount(TPuzzleBase *self, int x, int y, int dx, int dy, int layer);

@@ -12,6 +12,8 @@
 #include "grp_sprite.h"
 #include "puz_base.h"
 #include "sheet_map.h"
+#include "sprite_slots.h"
+#include "texture_slots.h"
 
 // ---- offset sine and cosine tables ----
 
@@ -70,34 +72,14 @@ struct ModeLayout {
     int first_texture;
     int first_sprite;
 };
+// The second player's layout starts one stride on in both, its pictures
+// and its sprites interleaved with the first one's.
 static constexpr ModeLayout ModeTable[3] = {
-    {4, 2, 1},   // MODE_CHALLENGE
-    {0, 2, 1},   // MODE_1P
-    {240, 4, 3}, // MODE_2P
+    {4, TextureParts, DisplayFirstSprite},                                                // MODE_CHALLENGE
+    {0, TextureParts, DisplayFirstSprite},                                                // MODE_1P
+    {240, TextureParts + DisplayTextureStride, DisplayFirstSprite + DisplaySpriteStride}, // MODE_2P
 };
-
-static constexpr int CharaTextureSlot = 8;  // the trial game swaps this picture mid-game
-static constexpr int CharaTextureIndex = 3; // takes the slot-8 picture in every layout
 static constexpr int Opaque = 255;
-
-// obj indexes
-static constexpr int ObjBack = 0;
-static constexpr int ObjTanuki = 2;
-static constexpr int ObjChara = 9;
-static constexpr int ObjBlock = 10;
-static constexpr int ObjStripBottom = 115;
-static constexpr int ObjStripTop = 116;
-static constexpr int ObjNext = 120;
-static constexpr int ObjHeldFlash = 121;
-static constexpr int ObjCursor = 122;
-static constexpr int ObjKira = 128;
-static constexpr int ObjTitle = 160;
-static constexpr int ObjScoreLabel = 168;
-static constexpr int ObjEraseLabel = 169;
-static constexpr int ObjLevelLabel = 170;
-static constexpr int ObjScoreDigits = 171;
-static constexpr int ObjEraseDigits = 179;
-static constexpr int ObjLevelDigits = 184;
 
 // field geometry
 static constexpr int CellSize = 24;
@@ -152,10 +134,10 @@ TPuzzleDisp *TPuzzleDisp_Create(int mode, int level, TGameScreen *scr)
     self->disptimer = 0;
     self->fieldpos_x = lay.fieldpos_x;
     for (int i = 0; i < DispTextureMax; i++) {
-        self->texture[i] = TGameScreen_GetTexture(scr, lay.first_texture + 2 * i);
+        self->texture[i] = TGameScreen_GetTexture(scr, lay.first_texture + DisplayTextureStride * i);
     }
     for (int k = 0; k < DispObjMax; k++) {
-        TGameSprite *spr = TGameScreen_GetSprite(scr, lay.first_sprite + 2 * k);
+        TGameSprite *spr = TGameScreen_GetSprite(scr, lay.first_sprite + DisplaySpriteStride * k);
         self->obj[k] = spr ? spr : &SpareSprite;
     }
     for (int k = 0; k < KiraMax; k++) {
@@ -314,8 +296,8 @@ static void DispChara(TPuzzleDisp *self)
 
     // Fetched anew every frame: the trial game reloads this slot mid-game,
     // which frees the picture we saw last frame.
-    SDL_Surface *pic = TGameScreen_GetTexture(self->screen, CharaTextureSlot);
-    self->texture[CharaTextureIndex] = pic;
+    SDL_Surface *pic = TGameScreen_GetTexture(self->screen, TextureCharacter);
+    self->texture[DisplayTextureCharacter] = pic; // the same slot in every layout
     const int step = Wrap(self->disptimer / StepFrames, Steps);
     Show(self->obj[ObjChara], pic, self->fieldpos_x, CharaTop, CharaW, CharaH, CharaW * animekoma_x[step],
          animekoma_y[step] + CharaSourceY);

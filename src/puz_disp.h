@@ -30,7 +30,7 @@ struct TanuPos {
 };
 
 struct TPuzzleDisp {
-    TPuzzleBase *super;
+    TPuzzleBase *super; // not a base class: the rules' state of this game, owned
     int puz_mode;
     int fieldpos_x;
     TGameSprite *obj[DispObjMax];

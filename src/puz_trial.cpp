@@ -12,6 +12,8 @@
 #include "puz_disp.h"
 #include "sheet_map.h"
 #include "sound.h"
+#include "sound_ids.h"
+#include "texture_slots.h"
 
 namespace {
 constexpr int ReadyTicks = 169;
@@ -25,18 +27,9 @@ constexpr int LevelSparkles = 16;
 constexpr int LevelSparkleX = 292;
 constexpr int LevelSparkleY = 152;
 constexpr int LevelSparkleSpeed = 80;
-constexpr int PartsSlot = 2;
-constexpr int CharaSlot = 8;
 constexpr int CursorTopRow = 9;
 constexpr int CursorBottomRow = 1;
 constexpr int CursorRightColumn = FieldWidth - 1;
-
-// Sound numbers of a game.
-constexpr int SeLayout = 3;
-constexpr int SeLevelUp = 2;
-constexpr int SeGameOver = 7;
-constexpr int MusicPlay = 3;
-constexpr int MusicGameover = 1;
 } // namespace
 
 static TPuzzleBase *Base(TPuzzleTrial *self)
@@ -91,7 +84,7 @@ static void StepInit(TPuzzleTrial *self, TPuzzleBase *base)
 {
     TPuzzleBase_GameInit(base, 1);
     TPuzzleBase_GamePause(base, STEP_PAUSE);
-    SoundSE(SeLayout);
+    SoundSE(SeLaidOut);
     self->readytimer = 0;
     self->step = TReady;
 }
@@ -116,7 +109,7 @@ static void StepGame(TPuzzleTrial *self, TPuzzleBase *base)
     if (TPuzzleBase_LevelCheck(base) == 1) {
         TPuzzleBase_GameLevel(base, base->Level);
         ChangeCharacter(self, base->Level);
-        SoundSE(SeLevelUp);
+        SoundSE(SeArpeggio);
         for (int i = 0; i < LevelSparkles; i++) {
             TPuzzleDisp_KiraRequest(self->super, LevelSparkleX, LevelSparkleY, LevelSparkleSpeed);
         }
@@ -134,7 +127,7 @@ static void StepMiss(TPuzzleTrial *self, TPuzzleBase *base)
 {
     // Two ticks per row, bottom up; the incoming row 0 keeps its look.
     const int row = self->readytimer / 2 + 1;
-    if (row < FieldHeightRows) {
+    if (row < FieldRows) {
         for (int i = row * FieldWidth; i < (row + 1) * FieldWidth; i++) {
             Block *b = base->Field[i];
             if (b && b->Color < GameoverTileShift) {
@@ -145,7 +138,7 @@ static void StepMiss(TPuzzleTrial *self, TPuzzleBase *base)
     TPuzzleDisp_DispField(self->super);
     self->readytimer += 1;
     if (self->readytimer >= MissTicks) {
-        SoundMusicOneshot(MusicGameover);
+        SoundMusicOneshot(MusicGameOver);
         self->readytimer = 0;
         self->step = TGameover;
     }
@@ -254,10 +247,10 @@ void TPuzzleTrial_LoadTexture(TPuzzleTrial *self)
     if (!self) {
         return;
     }
-    TGameScreen_LoadTexture(self->screen, PartsSlot, PartsPictureFile);
-    KeySlot(self->screen, PartsSlot, PartsKeyR, PartsKeyG, PartsKeyB);
-    TGameScreen_LoadTexture(self->screen, CharaSlot, CharaPictureFiles[0]);
-    KeySlot(self->screen, CharaSlot, CharaKeyR, CharaKeyG, CharaKeyB);
+    TGameScreen_LoadTexture(self->screen, TextureParts, PartsPictureFile);
+    KeySlot(self->screen, TextureParts, PartsKeyR, PartsKeyG, PartsKeyB);
+    TGameScreen_LoadTexture(self->screen, TextureCharacter, CharaPictureFiles[0]);
+    KeySlot(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
 }
 
 void ChangeCharacter(TPuzzleTrial *self, int level)
@@ -271,8 +264,8 @@ void ChangeCharacter(TPuzzleTrial *self, int level)
     if (level >= FirstChange && (level - 1) % LevelsPerPicture == 0) {
         const int picture = (level - 1) / LevelsPerPicture;
         if (picture < CharaPictures) {
-            TGameScreen_LoadTexture(self->screen, CharaSlot, CharaPictureFiles[picture]);
+            TGameScreen_LoadTexture(self->screen, TextureCharacter, CharaPictureFiles[picture]);
         }
     }
-    KeySlot(self->screen, CharaSlot, CharaKeyR, CharaKeyG, CharaKeyB);
+    KeySlot(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
 }

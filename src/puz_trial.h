@@ -7,7 +7,7 @@ struct TGameScreen;
 enum TrialStep : int { TInit = 0, TReady = 1, TGame = 2, TMiss = 3, TGameover = 4, TEnd = 5 };
 
 struct TPuzzleTrial {
-    TPuzzleDisp *super;
+    TPuzzleDisp *super; // not a base class: this game's display, owned (its own super is the rules' state)
     int status;
     TGameScreen *screen;
     int step;

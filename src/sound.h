@@ -16,7 +16,7 @@ extern char BGMPool[BGMMax][BGMNameSize];
 extern Mix_Chunk *SEPool[SEMax];
 extern _Mix_Music *SoundTrack;
 extern int SoundEnable;
-extern int track;
+extern int track; // not a music track: the mixing channel the next effect plays on, 0 to 7
 
 void SoundInit();
 void SoundFree();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int TopRow = FieldHeightRows - 1;
+constexpr int TopRow = FieldRows - 1;
 
 struct Grid {
     int c[FieldCells];

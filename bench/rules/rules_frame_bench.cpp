@@ -67,9 +67,9 @@ static void Lay(TPuzzleBase *b, const char *const rows[10])
         blk = Block{};
     }
     int next = 0;
-    for (int y = 0; y < FieldHeightRows; y++) {
+    for (int y = 0; y < FieldRows; y++) {
         for (int x = 0; x < FieldWidth; x++) {
-            const char ch = rows[FieldHeightRows - 1 - y][x];
+            const char ch = rows[FieldRows - 1 - y][x];
             Block *blk = nullptr;
             if (ch != '.') {
                 blk = &b->Item[next++];

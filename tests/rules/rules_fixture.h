@@ -37,7 +37,7 @@ inline BasePtr MakeField(std::initializer_list<const char *> rows, int difficult
     int y = static_cast<int>(rows.size()) - 1;
     for (const char *row : rows) {
         for (int x = 0; x < FieldWidth && row[x]; x++) {
-            if (row[x] >= '1' && row[x] <= '9' && y >= 0 && y < FieldHeightRows) {
+            if (row[x] >= '1' && row[x] <= '9' && y >= 0 && y < FieldRows) {
                 color[y * FieldWidth + x] = row[x] - '0';
             }
         }
@@ -69,7 +69,7 @@ inline Block *At(TPuzzleBase *b, int x, int y)
 inline std::vector<std::string> Picture(const TPuzzleBase *b, bool showMarks = false)
 {
     std::vector<std::string> out;
-    for (int y = FieldHeightRows - 1; y >= 0; y--) {
+    for (int y = FieldRows - 1; y >= 0; y--) {
         std::string row;
         for (int x = 0; x < FieldWidth; x++) {
             const Block *blk = b->Field[y * FieldWidth + x];
@@ -89,7 +89,7 @@ inline std::vector<std::string> Picture(const TPuzzleBase *b, bool showMarks = f
 // A picture padded with empty rows on top to the full 10.
 inline std::vector<std::string> Rows(std::initializer_list<const char *> rows)
 {
-    std::vector<std::string> out(FieldHeightRows - rows.size(), std::string(FieldWidth, '.'));
+    std::vector<std::string> out(FieldRows - rows.size(), std::string(FieldWidth, '.'));
     for (const char *r : rows) {
         out.emplace_back(r);
     }
@@ -163,7 +163,7 @@ inline std::string CheckInvariants(const TPuzzleBase *b)
         }
     }
     const Cursor &ua = b->UA;
-    if (ua.X < 0 || ua.X >= FieldWidth || ua.Y < 1 || ua.Y >= FieldHeightRows) {
+    if (ua.X < 0 || ua.X >= FieldWidth || ua.Y < 1 || ua.Y >= FieldRows) {
         return "cursor off the play area";
     }
     if (ua.SwapTimer < 0 || ua.SwapTimer > 3 || ua.PopupTimer < 0 || ua.PopupTimer > 4 ||

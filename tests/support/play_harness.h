@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "boot.h"
 #include "grp_screen.h"
 #include "input.h"
 #include "mod_fixture.h"
@@ -300,7 +301,7 @@ class PlayFixture : public ::testing::Test {
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK));
+        // The fixture files come first: start-up reads the sound list.
         std::remove(TitlePictureFile);
         std::remove(ConfigPictureFile);
         std::remove(PartsPictureFile);
@@ -315,20 +316,15 @@ class PlayFixture : public ::testing::Test {
         } else {
             std::remove("snd.lst");
         }
-        InputInit();
-        SoundInit();
-        scr = TGameScreen_Create(320, 240, 32);
+        // The game's own start-up, up to the game flow, which each test
+        // makes for itself (or a trial in its place).
+        ASSERT_TRUE(Boot_Start(&scr, nullptr, nullptr, nullptr));
         ASSERT_NE(scr, nullptr);
-        srand(1);
-        InputJoyKeySwap(0);
     }
 
     void TearDown() override
     {
-        TGameScreen_Destroy(scr);
-        SoundFree();
-        InputFree();
-        SDL_Quit();
+        Boot_Stop(&scr, nullptr);
     }
 };
 

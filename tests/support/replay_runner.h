@@ -1,6 +1,6 @@
 // Plays per-tick side-0 button masks from program start, the way main does
-// it (headless screen, srand(1), standard layout, the tick count as the
-// game flow's counter), and writes a text trace of the game's state.
+// it (main's start-up, headless, the tick count as the game flow's
+// counter), and writes a text trace of the game's state.
 // Shared by the replay tests of both profiles and by the recorder.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "boot.h"
 #include "gamemain.h"
 #include "grp_screen.h"
 #include "input.h"
@@ -116,19 +117,15 @@ class Run {
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ok_ = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) == 0;
-        InputInit();
-        scr_ = TGameScreen_Create(320, 240, 32);
-        srand(1);
-        InputJoyKeySwap(0);
-        gm_ = TGameMain_Create(scr_);
+        // main's own start-up; the ticks are driven here instead of by the
+        // frame loop.
+        ok_ = Boot_Start(&scr_, &gm_, nullptr, nullptr);
     }
     ~Run()
     {
-        TGameMain_Destroy(gm_);
-        TGameScreen_Destroy(scr_);
-        InputFree();
-        SDL_Quit();
+        if (ok_) {
+            Boot_Stop(&scr_, &gm_);
+        }
     }
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
