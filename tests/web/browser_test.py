@@ -235,6 +235,11 @@ def console_errors(d):
     return errors
 
 
+def no_console_errors(d):
+    errors = console_errors(d)
+    check(not errors, "no errors in the browser console %s" % errors)
+
+
 def gz(path):
     with open(path, "rb") as f:
         return len(gzip.compress(f.read(), 9))
@@ -799,18 +804,17 @@ def main():
         print("\n".join(figures))
         return 1 if failures else 0
     try:
-        the_page(d, base, out, figures)
-        pace(d, base, figures)
-        keys_play(d, base, out)
-        gamepad_play(d, base)
-        log_to_console(d, base)
-        hidden_tab(d, base)
-        phone(d, base, out)
-        frames_match(d, base, native, data_dir, out)
-        offline(d, web)
-        errors = console_errors(d)
-        check(not errors, "no errors in the browser console %s" % errors)
-        load_errors(d, web, out)
+        for part in (lambda: the_page(d, base, out, figures), lambda: pace(d, base, figures),
+                     lambda: keys_play(d, base, out), lambda: gamepad_play(d, base), lambda: log_to_console(d, base),
+                     lambda: hidden_tab(d, base), lambda: phone(d, base, out),
+                     lambda: frames_match(d, base, native, data_dir, out), lambda: offline(d, web),
+                     lambda: no_console_errors(d),
+                     lambda: load_errors(d, web, out)):
+            # A part that breaks off is one failure; the parts after it still run.
+            try:
+                part()
+            except Exception as e:  # noqa: BLE001 - any fault of the page under test
+                check(False, "a part of the test broke off: %s" % str(e).splitlines()[0])
     finally:
         d.quit()
         server.shutdown()
