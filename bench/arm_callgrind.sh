@@ -17,21 +17,11 @@ cd "$(dirname "$0")/.."
 SRC=$PWD
 OUT=${1:-$SRC/build-armcount}
 OUT=$(cd "$OUT" && pwd)
-APT="apt-get -o DPkg::Lock::Timeout=600"
-export DEBIAN_FRONTEND=noninteractive
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 BIN=$OUT/build/bench/frame_bench
 [ -x "$BIN" ] || { echo "arm_callgrind: $BIN missing: run bench/arm_count.sh first" >&2; exit 1; }
 t0=$(date +%s)
 
-need=""
-for p in qemu-system-arm cpio gzip valgrind; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-    # shellcheck disable=SC2086
-    $SUDO $APT install -y -q --no-install-recommends $need >&2
-fi
+sh "$SRC/tools/install-deps.sh" --extra=qemu-system-arm,cpio,gzip,valgrind >&2
 
 # The guest: the same armhf closure as the counting root plus valgrind,
 # its debug libc and busybox, and a kernel, all only downloaded and
@@ -40,21 +30,12 @@ W=$OUT/guest
 if [ ! -f "$W/rig/base.cpio.gz" ] || [ ! -f "$W/rig/vmlinuz" ]; then
     echo "== arm_callgrind: guest" >&2
     rm -rf "$W"
-    mkdir -p "$W/debs/partial" "$W/kdebs" "$W/rig"
-    : > "$W/empty-status"
-    APTARM="-o Dir::State::status=$W/empty-status -o APT::Architecture=armhf \
- -o APT::Architectures::=armhf -o APT::Sandbox::User=root"
-    # shellcheck disable=SC2086
-    $APT install -d -y -q --no-install-recommends $APTARM -o Dir::Cache::archives="$W/debs" \
-        busybox-static valgrind libc6-dbg libc6 libstdc++6 libgcc-s1 \
-        libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 > "$W/apt-armhf.log"
-    # shellcheck disable=SC2086
-    KPKG=$(apt-cache $APTARM depends linux-image-armmp-lpae | awk '/Depends: linux-image-/ { print $2; exit }')
-    # shellcheck disable=SC2086
-    (cd "$W/kdebs" && $APT $APTARM download "$KPKG" > "$W/apt-download.log")
+    mkdir -p "$W/kdebs" "$W/rig"
     G=$W/root
-    mkdir -p "$G"
-    for d in "$W"/debs/*.deb; do dpkg -x "$d" "$G"; done
+    sh "$SRC/tools/install-deps.sh" --root="armhf:$G:busybox-static,valgrind,libc6-dbg" >&2
+    KPKG=$(apt-cache depends linux-image-armmp-lpae:armhf | awk '/Depends: linux-image-/ { print $2; exit }')
+    sh "$SRC/tools/install-deps.sh" --download="${KPKG%:armhf}:armhf:$W/kdebs" >&2
+    rm -f "$G/.install-deps"
     mkdir -p "$W/kernel"
     dpkg -x "$W"/kdebs/linux-image-*.deb "$W/kernel"
     cp "$W"/kernel/boot/vmlinuz-* "$W/rig/vmlinuz"

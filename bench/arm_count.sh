@@ -17,7 +17,8 @@
 # Prints the figures as a table; OUT/ticks.txt holds the per-tick counts of
 # a whole game on both machines, OUT/figures.txt the table. Exit status 1
 # when a run failed, 2 when an ARM budget is missed (busy frame 1.0 M, tick
-# in play with audio 1.5 M) and ARM_BUDGET=1.
+# in play with audio 1.5 M, the heaviest tick that brings a character
+# picture 3.3 M) and ARM_BUDGET=1.
 set -eu
 cd "$(dirname "$0")/.."
 SRC=$PWD
@@ -26,57 +27,18 @@ OUT=${2:-$SRC/build-armcount}
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
 case $X86 in /*) ;; *) X86=$SRC/$X86 ;; esac
-APT="apt-get -o DPkg::Lock::Timeout=600"
-export DEBIAN_FRONTEND=noninteractive
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 now() { date +%s; }
 t_start=$(now)
 say() { echo "== arm_count: $* [$(($(now) - t_start)) s]" >&2; }
 
-# --- host packages ----------------------------------------------------------
+# --- host packages and the armhf root ---------------------------------------
 # qemu-user (the dynamic qemu-arm, which loads plugins) co-installs with the
-# qemu-user-static that ci/arm.sh uses; only qemu-user's recommended
-# qemu-user-binfmt conflicts with it, so recommends stay out.
-say "packages"
-if ! dpkg --print-foreign-architectures | grep -qx armhf; then
-    $SUDO dpkg --add-architecture armhf
-    $SUDO $APT update -qq
-fi
-need=""
-for p in gcc g++ cmake gcc-arm-linux-gnueabihf g++-arm-linux-gnueabihf qemu-user valgrind sox; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-    # shellcheck disable=SC2086
-    $SUDO $APT install -y -q --no-install-recommends $need >&2 || {
-        $SUDO $APT update -qq
-        # shellcheck disable=SC2086
-        $SUDO $APT install -y -q --no-install-recommends $need >&2
-    }
-fi
-
-# --- armhf root: runtime libraries to run under, -dev packages to link ------
-# apt resolves the armhf closure against an empty dpkg status, as for a
-# fresh armhf system, and only downloads; nothing armhf is installed. The
-# same folder is the sysroot of the cross build. Its empty ld.so.cache
-# keeps qemu-arm's loader off the host's cache.
+# qemu-user-static that ci/arm.sh uses. The root holds the armhf runtime
+# libraries to run under and the SDL -dev files to link; nothing armhf -dev
+# is installed. The same folder is the sysroot of the cross build.
+say "packages, armhf root"
 R=$OUT/root
-if [ ! -f "$R/usr/include/SDL/SDL_mixer.h" ] || [ ! -f "$R/etc/ld.so.cache" ]; then
-    say "armhf root"
-    rm -rf "$R" "$OUT/debs"
-    mkdir -p "$R/etc" "$OUT/debs/partial" "$OUT/devdebs"
-    : > "$OUT/empty-status"
-    APTARM="-o Dir::State::status=$OUT/empty-status -o APT::Architecture=armhf \
- -o APT::Architectures::=armhf -o APT::Sandbox::User=root"
-    # shellcheck disable=SC2086
-    $APT install -d -y -q --no-install-recommends $APTARM -o Dir::Cache::archives="$OUT/debs" \
-        libc6 libstdc++6 libgcc-s1 libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 > "$OUT/apt-armhf.log"
-    # shellcheck disable=SC2086
-    (cd "$OUT/devdebs" && $APT $APTARM download \
-        libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev > "$OUT/apt-download.log")
-    for d in "$OUT"/debs/*.deb "$OUT"/devdebs/*.deb; do dpkg -x "$d" "$R"; done
-    : > "$R/etc/ld.so.cache"
-fi
+sh "$SRC/tools/install-deps.sh" --cross=armhf --extra=gcc,g++,cmake,valgrind,sox --root="armhf:$R" >&2
 
 # --- the counting plugin, from our own source --------------------------------
 gcc -O2 -Wall -fPIC -shared -o "$OUT/insncount.so" "$SRC/bench/armcount/insncount.c"
@@ -203,6 +165,8 @@ for f in "$OUT"/run/x86-tick/out/tick/cg.out.*; do
     echo "${f##*.} $(sed -n 's/^summary: *//p; s/^totals: *//p' "$f" | head -n 1)"
 done | sort -n > "$OUT/x86-ticks.txt"
 sed -n 's/^@@OUT tick tick \([0-9]*\) \([a-z]*\) \([0-9-]*\)$/\1 \2 \3/p' "$OUT/run/arm-tick.txt" > "$OUT/phases.txt"
+# the ticks that load pictures, as tick_bench names them: start, change, end
+sed -n 's/^@@OUT tick load \([0-9]*\) \([a-z]*\).*$/\1 \2/p' "$OUT/run/arm-tick.txt" > "$OUT/loads.txt"
 awk 'FILENAME ~ /x86-ticks/ { x[$1] = $2; next }
      FILENAME ~ /arm-ticks/ { a[$1] = $2; next }
      ($1 in x) && ($1 in a) { print $1, $2, $3, x[$1], a[$1] }' \
@@ -221,6 +185,7 @@ awk 'FILENAME ~ /x86-ticks/ { x[$1] = $2; next }
          END { base = m[2] - m[1]
                for (i = 3; i + 1 <= n; i += 2) print "AR", m[i + 1] - m[i] - base }' \
         "$OUT/run/arm-rules/out/rules/cg.out"
+    sed 's/^/L /' "$OUT/loads.txt"
     sed 's/^/T /' "$OUT/ticks.txt"
 } | awk -v ticks="$TICKS" '
 function per(m, name,   lo, hi) {
@@ -260,11 +225,14 @@ $2 == "OUT" && $3 == "heap" { held[$1] = $10; used[$1] = $14; dirty[$1] = $17; h
 $1 == "XR" && $2 == "mean:" { xr_mean = $9 + 0 }
 $1 == "XR" && $2 == "in" { xr_med = $7 + 0; xr_p99 = $10 + 0; xr_max = $12 + 0 }
 $1 == "AR" { ar[++nar] = $2; ar_sum += $2 }
+$1 == "L" { kind[$2] = $3 }
 $1 == "T" {
-    # A tick that loads a character picture (for a new level, every few
-    # levels) costs tens of millions and is told apart from the others.
-    ph = $3
-    if (ph == "play" && $5 > 1e7) { nload++; xl[nload] = $5; al[nload] = $6 }
+    # The ticks that load pictures (a new character picture every few
+    # levels, the start and the end of a game) are told apart from the rest.
+    ph = $3; k = kind[$2]
+    if (k == "change") { nload++; xl[nload] = $5; al[nload] = $6 }
+    else if (k == "start") { xst = $5; ast = $6 }
+    else if (k == "end") { xen = $5; aen = $6 }
     else if (ph == "play") { nplay++; xp[nplay] = $5; ap[nplay] = $6; xps += $5; aps += $6 }
     if (ph == "title") { nt++; xts += $5; ats += $6 }
 }
@@ -298,7 +266,9 @@ END {
     row("whole tick in play, heaviest", sx[nplay], sa[nplay], "")
     asort_n(xl, nload); asort_n(al, nload)
     if (nload > 0)
-        row("tick that loads a character picture, heaviest of " nload, xl[nload], al[nload], "")
+        row("tick that brings a character picture, heaviest of " nload, xl[nload], al[nload], "- / 3.3 M")
+    if (xst != "") row("tick that starts a game (parts sheet and first character picture)", xst, ast, "")
+    if (xen != "") row("tick that loads the title picture after a game", xen, aen, "")
     row("whole tick at the title, mean of " nt, nt ? xts / nt : -1, nt ? ats / nt : -1, "")
     for (t = 1; t <= 3; t++) {
         for (k = 1; k <= 2; k++) {
@@ -325,7 +295,7 @@ END {
     }
     printf "| whole game second, 60 ticks with audio | %s (%.1f %% of 200 M) | %s (%.1f %% of 200 M) | %.2f | |\n",
         fmt(60 * xw), 100 * 60 * xw / 2e8, fmt(60 * aw), 100 * 60 * aw / 2e8, aw / xw
-    printf "budget %s %.0f %.0f %.0f\n", "arm", ab, aw, az > "/dev/stderr"
+    printf "budget %s %.0f %.0f %.0f %.0f\n", "arm", ab, aw, az, nload ? al[nload] : 0 > "/dev/stderr"
 }
 # insertion sort would be slow for 200,000 frames: a heap sort, ascending
 function asort_n(a, n,   i, t) {
@@ -346,9 +316,9 @@ arm_count: how: per-unit figures are the difference of two runs (frames 5 and 25
 arm_count: $(($(now) - t_start)) s in all; ARM: Debian armhf (armv7-a, Thumb-2, VFPv3-D16), qemu-arm -cpu cortex-a15
 EOF
 if [ "${ARM_BUDGET:-0}" = 1 ]; then
-    read -r _ _ frame tick zoom < "$OUT/budget.txt"
-    echo "arm_count: ARM budget: busy frame $frame (1000000), tick in play with audio $tick (1500000); zoom-rotate $zoom per pixel (25, not enforced)"
-    if [ "$frame" -gt 1000000 ] || [ "$tick" -gt 1500000 ]; then
+    read -r _ _ frame tick zoom change < "$OUT/budget.txt"
+    echo "arm_count: ARM budget: busy frame $frame (1000000), tick in play with audio $tick (1500000), tick that brings a character picture $change (3300000); zoom-rotate $zoom per pixel (25, not enforced)"
+    if [ "$frame" -gt 1000000 ] || [ "$tick" -gt 1500000 ] || [ "$change" -gt 3300000 ]; then
         echo "arm_count: ARM budget missed" >&2
         exit 2
     fi

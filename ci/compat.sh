@@ -22,25 +22,13 @@ BUILD=${BUILD:-build}
 case $BUILD in /*) ;; *) BUILD=$SRC/$BUILD ;; esac
 OUT=$SRC/build-compat
 JOBS=${JOBS:-$(n=$(nproc); [ "$n" -gt 4 ] && n=4; echo "$n")}
-APT="apt-get -o DPkg::Lock::Timeout=600"
-export DEBIAN_FRONTEND=noninteractive
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
 echo "== compat: packages"
-need=""
-for p in libsdl2-2.0-0; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
-done
-# shellcheck disable=SC2086
-[ -z "$need" ] || $SUDO $APT install -y --no-install-recommends $need
+sh tools/install-deps.sh --extra=libsdl2-2.0-0
 LIB=$OUT/compat/usr/lib/x86_64-linux-gnu/sdl12-compat
 if [ ! -f "$LIB/libSDL-1.2.so.0" ]; then
     rm -rf "$OUT/deb" "$OUT/compat"
-    mkdir -p "$OUT/deb"
-    (cd "$OUT/deb" && $APT download libsdl1.2-compat) || {
-        $SUDO $APT update -qq
-        (cd "$OUT/deb" && $APT download libsdl1.2-compat)
-    }
+    sh tools/install-deps.sh --download="libsdl1.2-compat:$OUT/deb"
     dpkg -x "$OUT"/deb/libsdl1.2-compat_*.deb "$OUT/compat"
 fi
 

@@ -10,14 +10,7 @@ cd "$(dirname "$0")/.."
 SRC=$PWD
 OUT=$SRC/build-fuzz
 JOBS=${JOBS:-$(n=$(nproc); [ "$n" -gt 4 ] && n=4; echo "$n")}
-export DEBIAN_FRONTEND=noninteractive
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-need=""
-for p in clang-14 libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
-done
-# shellcheck disable=SC2086
-[ -z "$need" ] || $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $need
+sh tools/install-deps.sh --fuzz
 
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
 cmake -S "$SRC/fuzz" -B "$OUT" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -8,10 +8,7 @@ cd "$(dirname "$0")/.."
 SRC=$PWD
 OUT=$SRC/build-memcheck
 JOBS=${JOBS:-$(n=$(nproc); [ "$n" -gt 4 ] && n=4; echo "$n")}
-export DEBIAN_FRONTEND=noninteractive
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q "install ok installed" ||
-    $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends valgrind
+sh tools/install-deps.sh --extra=valgrind
 
 cmake -S "$SRC" -B "$OUT" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$OUT" -j "$JOBS" --target headless_run

@@ -91,21 +91,25 @@ unsigned PngBitsPerPixel(unsigned color, unsigned depth)
 
 unsigned long DataFile_Crc32(const unsigned char *data, std::size_t size, unsigned long crc)
 {
-    static std::uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
+    // Built once, safely even when the first two pictures are checked on two
+    // threads at once (a picture is decoded ahead on a thread of its own).
+    struct Table {
+        std::uint32_t at[256];
+    };
+    static const Table table = [] {
+        Table t{};
         for (std::uint32_t n = 0; n < 256; n++) {
             std::uint32_t c = n;
             for (int k = 0; k < 8; k++) {
                 c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
             }
-            table[n] = c;
+            t.at[n] = c;
         }
-        ready = true;
-    }
+        return t;
+    }();
     std::uint32_t c = static_cast<std::uint32_t>(crc) ^ 0xffffffffu;
     for (std::size_t i = 0; i < size; i++) {
-        c = table[(c ^ data[i]) & 0xff] ^ (c >> 8);
+        c = table.at[(c ^ data[i]) & 0xff] ^ (c >> 8);
     }
     return c ^ 0xffffffffu;
 }

@@ -77,6 +77,24 @@ static void DropSlotCache(TGameTexture *self, int num)
     }
 }
 
+#ifndef __EMSCRIPTEN__
+// The picture in bytes that passed the gate; nullptr when the decoder
+// refuses them all the same.
+static SDL_Surface *DecodeBytes(const unsigned char *data, std::size_t size)
+{
+    SDL_Surface *plane = nullptr;
+    SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (rw) {
+        // Each kind to its own decoder: nothing is left to guessing. The gate
+        // has already walked the whole file, so its first bytes tell which.
+        const bool bmp = size >= 2 && data[0] == 'B' && data[1] == 'M';
+        plane = bmp ? IMG_LoadBMP_RW(rw) : IMG_LoadPNG_RW(rw);
+        SDL_RWclose(rw);
+    }
+    return plane;
+}
+#endif
+
 // A picture decoded from bytes that passed the gate; nullptr when the file
 // is not a whole, sane PNG or the decoder refuses it all the same.
 static SDL_Surface *LoadPicture(const char *filename)
@@ -90,18 +108,24 @@ static SDL_Surface *LoadPicture(const char *filename)
     DataFile_Free(&file);
     return IMG_Load(filename);
 #else
-    SDL_Surface *plane = nullptr;
-    SDL_RWops *rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
-    if (rw) {
-        // Each kind to its own decoder: nothing is left to guessing. The gate
-        // has already walked the whole file, so its first bytes tell which.
-        const bool bmp = file.size >= 2 && file.data[0] == 'B' && file.data[1] == 'M';
-        plane = bmp ? IMG_LoadBMP_RW(rw) : IMG_LoadPNG_RW(rw);
-        SDL_RWclose(rw);
-    }
+    SDL_Surface *plane = DecodeBytes(file.data, file.size);
     DataFile_Free(&file);
     return plane;
 #endif
+}
+
+// A decoded picture in the form its slot keeps: converted once to the
+// display's format, so that drawing needs no conversion. Without a display
+// (the video mode failed) there is no format to convert to; the picture
+// stays as loaded so the game's logic still runs.
+static SDL_Surface *Converted(SDL_Surface *plane, SDL_PixelFormat *format, int preconv)
+{
+    if (preconv != 1 || !format) {
+        return plane;
+    }
+    SDL_Surface *conv = SDL_ConvertSurface(plane, format, 0);
+    SDL_FreeSurface(plane);
+    return conv;
 }
 
 TGameTexture *TGameTexture_Create()
@@ -134,12 +158,10 @@ void TGameTexture_Destroy(TGameTexture *self)
     delete self;
 }
 
-void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
-                       int preconv)
+// The slot's old picture and its pieces go before anything new is read: a
+// reload that fails leaves the slot empty.
+static void EmptySlot(TGameTexture *self, int num)
 {
-    if (!self || num < 0 || num >= TextureMax) {
-        return;
-    }
     DropSlotCache(self, num);
     if (self->cache) {
         self->cache->loads++;
@@ -148,19 +170,49 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         SDL_FreeSurface(self->bitmap[num]);
         self->bitmap[num] = nullptr;
     }
+}
+
+void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
+                       int preconv)
+{
+    if (!self || num < 0 || num >= TextureMax) {
+        return;
+    }
+    EmptySlot(self, num);
     SDL_Surface *plane = filename ? LoadPicture(filename) : nullptr;
     if (!plane) {
         Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
         return;
     }
-    // Without a display (the video mode failed) there is no format to convert
-    // to; the picture stays as loaded so the game's logic still runs.
-    if (preconv == 1 && GameScreen) {
-        self->bitmap[num] = SDL_ConvertSurface(plane, GameScreen->format, 0);
-        SDL_FreeSurface(plane);
-    } else {
-        self->bitmap[num] = plane;
+    self->bitmap[num] = Converted(plane, GameScreen ? GameScreen->format : nullptr, preconv);
+}
+
+#ifndef __EMSCRIPTEN__
+SDL_Surface *TGameTexture_Decode(const unsigned char *data, unsigned long size, SDL_PixelFormat *format,
+                                 int preconv, int *opened)
+{
+    SDL_Surface *plane = data ? DecodeBytes(data, size) : nullptr;
+    if (opened) {
+        *opened = plane ? 1 : 0;
     }
+    return plane ? Converted(plane, format, preconv) : nullptr;
+}
+#endif
+
+void TGameTexture_Put(TGameTexture *self, int num, [[maybe_unused]] const char *filename,
+                      SDL_Surface *picture, int opened)
+{
+    if (!self || num < 0 || num >= TextureMax) {
+        SDL_FreeSurface(picture); // accepts nullptr
+        return;
+    }
+    EmptySlot(self, num);
+    if (!opened) {
+        SDL_FreeSurface(picture);
+        Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+        return;
+    }
+    self->bitmap[num] = picture;
 }
 
 SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index)

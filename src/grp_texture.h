@@ -22,6 +22,19 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
                        int preconv);
 SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index); // nullptr outside 0-15
 
+// A load in two halves, so that the slow half can run ahead of time on a
+// thread of its own (grp_preload). Decode takes bytes that passed the gate
+// (DataFile_Load, DataPicture) and converts the picture to `format` when it
+// is given and `preconv` is 1; it touches no bank and no state shared with
+// the game. *opened is 0 when the decoder refused the bytes, so the load's
+// failure line is due; the result is also nullptr, with *opened 1, when the
+// conversion failed. Put then does the rest of TGameTexture_Load: the slot's
+// old picture and pieces go, and `picture` (owned from here on) takes its
+// place, or the slot stays empty with the failure line for `filename`.
+SDL_Surface *TGameTexture_Decode(const unsigned char *data, unsigned long size, SDL_PixelFormat *format,
+                                 int preconv, int *opened);
+void TGameTexture_Put(TGameTexture *self, int num, const char *filename, SDL_Surface *picture, int opened);
+
 // At 32 bpp SDL has no fast keyed blitter, and its run-length encoding only
 // pays on a surface of its own (its runs have no row index, so a piece low
 // on a shared sheet first walks every row above it). So a keyed piece of a

@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "grp_preload.h"
 #include "grp_screen.h"
 #include "input.h"
 #include "puz_base.h"
@@ -77,6 +78,7 @@ void TPuzzleTrial_Destroy(TPuzzleTrial *self)
         return;
     }
     TPuzzleDisp_Destroy(self->super);
+    TGamePreload_Destroy(self->chara_ahead);
     delete self;
 }
 
@@ -251,6 +253,10 @@ void TPuzzleTrial_LoadTexture(TPuzzleTrial *self)
     KeySlot(self->screen, TextureParts, PartsKeyR, PartsKeyG, PartsKeyB);
     TGameScreen_LoadTexture(self->screen, TextureCharacter, CharaPictureFiles[0]);
     KeySlot(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
+    if (!self->chara_ahead) {
+        self->chara_ahead = TGamePreload_Create(self->screen);
+    }
+    TGamePreload_Start(self->chara_ahead, CharaPictureFiles[1]);
 }
 
 void ChangeCharacter(TPuzzleTrial *self, int level)
@@ -264,7 +270,12 @@ void ChangeCharacter(TPuzzleTrial *self, int level)
     if (level >= FirstChange && (level - 1) % LevelsPerPicture == 0) {
         const int picture = (level - 1) / LevelsPerPicture;
         if (picture < CharaPictures) {
-            TGameScreen_LoadTexture(self->screen, TextureCharacter, CharaPictureFiles[picture]);
+            // Decoded ahead since the last change (or the game's start): only
+            // the swap is left for this tick, and the next picture starts.
+            TGamePreload_Put(self->chara_ahead, self->screen, TextureCharacter, CharaPictureFiles[picture]);
+            if (picture + 1 < CharaPictures) {
+                TGamePreload_Start(self->chara_ahead, CharaPictureFiles[picture + 1]);
+            }
         }
     }
     KeySlot(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);

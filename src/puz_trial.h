@@ -3,6 +3,7 @@
 
 struct TPuzzleDisp;
 struct TGameScreen;
+struct TGamePreload;
 
 enum TrialStep : int { TInit = 0, TReady = 1, TGame = 2, TMiss = 3, TGameover = 4, TEnd = 5 };
 
@@ -13,6 +14,9 @@ struct TPuzzleTrial {
     int step;
     int readytimer;
     int game_level;
+    // Decodes the next character picture ahead of the level that brings
+    // it; owned. nullptr when no decoding thread could be started.
+    TGamePreload *chara_ahead;
 };
 
 TPuzzleTrial *TPuzzleTrial_Create(TGameScreen *scr, int level); // nullptr on failure

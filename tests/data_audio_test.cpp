@@ -1,8 +1,9 @@
 // Listens to the committed sound data through the game's own sound module
 // and the real mixer (disk driver, no delay, so it mixes flat out): every
 // track and effect as the game requests it, and a burst of effects over the
-// music. What reaches the speakers must be centred (no offset), free of
-// steps, loud enough to hear and with room left before full scale.
+// music. What reaches the speakers must be centred (no offset, both sides
+// as loud, not one-sided on headphones), free of steps and of folded-back
+// tones, loud enough to hear and with room left before full scale.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,6 +53,22 @@ constexpr double MaxWarningOverMusic = 3.0;
 // A soft warning: no edge steeper than a third of its own peak per sample
 // (a square wave jumps by twice its peak).
 constexpr double MaxWarningStepPerPeak = 1.0 / 3.0;
+// Left and right as loud as each other over a whole track, within this.
+constexpr double MaxBalanceDb = 1.0;
+// What differs between the sides (L - R) against what they share (L + R):
+// parts each on one side only make the two equal (0 dB), and on headphones
+// each part then sits in one ear. The mixer's own placing of a module's
+// channels (alternate sides, partly mixed) measures -6 dB; parts mixed
+// 70/30 give -8 dB.
+constexpr double MaxSideOverMidDb = -8.0;
+// A tone above half the output rate folds back below it as another tone.
+// Every effect is made to stay well under that: in any stretch of it, the
+// band from 10 kHz up holds at least this much less than its strongest
+// 1 kHz band.
+constexpr double MinAliasBandBelowPeakDb = 50.0;
+constexpr double HighBandHz = 10000.0;
+constexpr double BandHz = 1000.0;
+constexpr int SpectrumWindow = 1024;
 // Four effects over the loudest music stay below -1 dBFS.
 constexpr double MaxMix = 0.891;
 constexpr int BurstEffects = 4;
@@ -232,6 +250,113 @@ double KWeightedMeanSquare(const std::vector<double> &x)
     return y.empty() ? 0.0 : sum / static_cast<double>(y.size());
 }
 
+double MeanSquare(const std::vector<double> &x)
+{
+    double sum = 0.0;
+    for (double v : x) {
+        sum += v * v;
+    }
+    return x.empty() ? 0.0 : sum / static_cast<double>(x.size());
+}
+
+double Db(double power_ratio)
+{
+    return 10.0 * std::log10(std::max(power_ratio, 1e-30));
+}
+
+// Right over left, in dB of their mean squares.
+double BalanceDb(const Sound &s)
+{
+    return Db(MeanSquare(s.ch[1]) / std::max(MeanSquare(s.ch[0]), 1e-30));
+}
+
+double SideOverMidDb(const Sound &s)
+{
+    std::vector<double> mid(s.frames());
+    std::vector<double> side(s.frames());
+    for (size_t i = 0; i < s.frames(); i++) {
+        mid[i] = s.ch[0][i] + s.ch[1][i];
+        side[i] = s.ch[0][i] - s.ch[1][i];
+    }
+    return Db(MeanSquare(side) / std::max(MeanSquare(mid), 1e-30));
+}
+
+// In place, size a power of two.
+void Fft(std::vector<std::complex<double>> &a)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; i++) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) {
+            j ^= bit;
+        }
+        j ^= bit;
+        if (i < j) {
+            std::swap(a[i], a[j]);
+        }
+    }
+    const double pi = std::acos(-1.0);
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w(std::cos(-2 * pi / static_cast<double>(len)),
+                                     std::sin(-2 * pi / static_cast<double>(len)));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk(1.0, 0.0);
+            for (size_t k = 0; k < len / 2; k++) {
+                const std::complex<double> u = a[i + k];
+                const std::complex<double> v = a[i + k + len / 2] * wk;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                wk *= w;
+            }
+        }
+    }
+}
+
+struct Aliasing {
+    double high_below_peak_db = 1000.0; // least margin of the top band under the strongest band
+    double at_seconds = 0.0;            // where that was
+};
+
+// Hann windows, half overlapping, over the sum of both channels; power per
+// 1 kHz band, the last band from 10 kHz to half the rate.
+Aliasing HighBand(const Sound &s)
+{
+    const double pi = std::acos(-1.0);
+    const int top = static_cast<int>(HighBandHz / BandHz);
+    std::vector<std::vector<double>> frames;
+    std::vector<size_t> starts;
+    double peak_band = 0.0;
+    for (size_t from = 0; from + SpectrumWindow <= s.frames(); from += SpectrumWindow / 2) {
+        std::vector<std::complex<double>> a(SpectrumWindow);
+        for (int i = 0; i < SpectrumWindow; i++) {
+            const double w = 0.5 - 0.5 * std::cos(2 * pi * i / SpectrumWindow);
+            a[static_cast<size_t>(i)] =
+                w * (s.ch[0][from + static_cast<size_t>(i)] + s.ch[1][from + static_cast<size_t>(i)]);
+        }
+        Fft(a);
+        std::vector<double> bands(static_cast<size_t>(top) + 1, 0.0);
+        for (int k = 1; k <= SpectrumWindow / 2; k++) {
+            const double hz = static_cast<double>(k) * Rate / SpectrumWindow;
+            const int band = std::min(top, static_cast<int>(hz / BandHz));
+            bands[static_cast<size_t>(band)] += std::norm(a[static_cast<size_t>(k)]);
+        }
+        for (int b = 0; b < top; b++) {
+            peak_band = std::max(peak_band, bands[static_cast<size_t>(b)]);
+        }
+        frames.push_back(bands);
+        starts.push_back(from);
+    }
+    Aliasing out;
+    for (size_t f = 0; f < frames.size(); f++) {
+        const double margin = Db(peak_band / std::max(frames[f][static_cast<size_t>(top)], 1e-30));
+        if (margin < out.high_below_peak_db) {
+            out.high_below_peak_db = margin;
+            out.at_seconds = static_cast<double>(starts[f]) / Rate;
+        }
+    }
+    return out;
+}
+
 Figures Measure(const Sound &s)
 {
     Figures f;
@@ -341,6 +466,12 @@ TEST_F(DataAudio, TracksAreCentredLoudEnoughAndFreeOfSteps)
         EXPECT_GE(f.loudness, MinTrackLoudness);
         EXPECT_LE(f.loudness, MaxTrackLoudness);
         EXPECT_LT(f.peak(), MaxMix) << "the music alone near full scale";
+        const double balance = BalanceDb(s);
+        const double side = SideOverMidDb(s);
+        std::printf("%-22s right over left %+.2f dB, side over mid %+.1f dB\n", TrackName(t.num).c_str(),
+                    balance, side);
+        EXPECT_LE(std::fabs(balance), MaxBalanceDb) << "one side louder";
+        EXPECT_LE(side, MaxSideOverMidDb) << "parts on one side only";
     }
 }
 
@@ -358,6 +489,11 @@ TEST_F(DataAudio, EffectsAreCentredFreeOfStepsAndHeardOverThePlayMusic)
         EXPECT_LE(f.step, MaxEffectStep);
         EXPECT_GE(f.loudness - music.loudness, MinEffectOverMusic);
         EXPECT_LT(f.peak(), MaxMix);
+        EXPECT_LE(std::fabs(BalanceDb(s)), MaxBalanceDb) << "one side louder";
+        const Aliasing a = HighBand(s);
+        std::printf("%-22s 10 kHz and up: %.1f dB under its strongest band (least, at %.2f s)\n",
+                    EffectName(n).c_str(), a.high_below_peak_db, a.at_seconds);
+        EXPECT_GE(a.high_below_peak_db, MinAliasBandBelowPeakDb) << "tones near or past half the rate";
     }
 }
 

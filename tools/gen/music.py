@@ -2,8 +2,14 @@
 (.mod): a few tiny synthesised 8-bit samples and pattern data, so the
 files stay small and cheap to play.
 
-Channels: 0 lead (left), 1 bass (right), 2 drums (right), 3 chords as
-fast arpeggios (left). One bar is 16 rows; a pattern holds four bars.
+Channels: 0 lead, 1 bass, 2 drums, 3 chords as fast arpeggios. One bar is
+16 rows; a pattern holds four bars.
+
+Where each channel sits between the speakers is set by the module itself
+(PAN below), not left to the player: players put the four channels of a
+module on alternate sides, left, right, right, left, which leaves the
+bass and drums on one side and lead and chords on the other. On
+headphones that sounds one-sided, and it makes one side louder.
 """
 import math
 import struct
@@ -40,8 +46,10 @@ def midi(name):
 
 # All the music at this fraction of what the samples below are drawn at:
 # the loudest track then peaks near a quarter of full scale, which leaves
-# room for four effects on top (tools/gen/sounds.py).
-LEVEL = 0.7
+# room for four effects on top (tools/gen/sounds.py). With bass and drums
+# in the middle (PAN) their peaks meet in both channels, so this is a
+# little lower than when each sat on one side.
+LEVEL = 0.65
 
 
 def _clip8(v):
@@ -210,7 +218,31 @@ def fill_section(p, style, chords, melody):
                     p.put(r + 1, 0, 0, None, 0xA, style['lead_decay'])
 
 
-def module(title, bpm, sections, orders, loop_to=None, samples=None):
+# Pan positions (0 left, 128 centre, 255 right) set at the start of every
+# track: bass and drums in the middle, the chords 70/30 to the right and
+# the lead, the louder of the two, 60/40 to the left. So each ear hears
+# every part, and both sides carry the same weight (within half a dB in
+# the game's mixer, where the alternate sides gave the right side 3 dB
+# more in play).
+PAN = {0: 104, 1: 128, 2: 128, 3: 178}
+PAN_EFFECT = 0x8
+# Effects that must stay where they are: a note's volume, the tempo, a
+# jump or a break. The pan takes the first row of a channel without one.
+KEEP = (0xC, 0xF, 0xB, 0xD)
+
+
+def set_pans(pat, pans):
+    for ch, pan in sorted(pans.items()):
+        for row in range(64):
+            s, per, e, par = pat.cells[row][ch]
+            if e not in KEEP:
+                pat.cells[row][ch] = (s, per, PAN_EFFECT, pan)
+                break
+        else:
+            raise ValueError('no row to set the pan of channel %d' % ch)
+
+
+def module(title, bpm, sections, orders, loop_to=None, samples=None, pans=None):
     """Builds the .mod bytes. With loop_to, the last order's last row
     jumps back to that order, so a looping track never stops."""
     samples = samples or make_samples()
@@ -223,6 +255,9 @@ def module(title, bpm, sections, orders, loop_to=None, samples=None):
     first = pats[orders[0]]
     s, per, e, par = first.cells[0][1]
     first.cells[0][1] = (s, per, 0xF, bpm)
+    # The pans once, at the very start: they hold until the track is over,
+    # and a track played again starts here again.
+    set_pans(first, PAN if pans is None else pans)
     if loop_to is not None:
         last = pats[orders[-1]]
         s, per, e, par = last.cells[63][2]

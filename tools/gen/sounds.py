@@ -25,16 +25,44 @@ def midi_hz(m):
     return 440.0 * 2 ** ((m - 69) / 12.0)
 
 
-def polyblep(p, dt):
-    """The correction that takes the alias-making corner off a waveform
-    that jumps at phase 0 (p: phase in [0, 1), dt: phase step)."""
-    if p < dt:
-        p /= dt
-        return p + p - p * p - 1.0
-    if p > 1.0 - dt:
-        p = (p - 1.0) / dt
-        return p * p + p + p + 1.0
-    return 0.0
+# Every tone is built from its harmonics, and only those that fit well
+# under half the output rate: a harmonic above it would fold back as a
+# tone of another pitch (a rising sweep then sounds a falling "zip").
+# Harmonics fade out between these two frequencies, so a sweep brings them
+# in and takes them away smoothly.
+HARMONICS_FULL = 6000.0
+HARMONICS_TOP = 8500.0
+
+
+def harmonic_gain(hz):
+    if hz <= HARMONICS_FULL:
+        return 1.0
+    if hz >= HARMONICS_TOP:
+        return 0.0
+    return 0.5 + 0.5 * math.cos(math.pi * (hz - HARMONICS_FULL) / (HARMONICS_TOP - HARMONICS_FULL))
+
+
+def pulse_wave(p, f, duty):
+    """A pulse of this duty at phase p, without its offset: the sum of its
+    harmonics below HARMONICS_TOP."""
+    v = 0.0
+    k = 1
+    while k * f < HARMONICS_TOP:
+        v += 4 / (k * math.pi) * math.sin(k * math.pi * duty) * harmonic_gain(k * f) * \
+            math.cos(k * TAU * p - k * math.pi * duty)
+        k += 1
+    return v
+
+
+def triangle_wave(p, f):
+    """The triangle from -1 at phase 0 to 1 at phase 0.5, its odd
+    harmonics below HARMONICS_TOP."""
+    v = 0.0
+    k = 1
+    while k * f < HARMONICS_TOP:
+        v -= 8 / (math.pi * k) ** 2 * harmonic_gain(k * f) * math.cos(k * TAU * p)
+        k += 2
+    return v
 
 
 def tone(buf, start, dur, f0, f1=None, vol=0.5, shape='square', attack=0.004, decay=None,
@@ -58,11 +86,9 @@ def tone(buf, start, dur, f0, f1=None, vol=0.5, shape='square', attack=0.004, de
         ph += dt
         p = ph % 1.0
         if shape == 'square':
-            # band-limited edges, so high pips do not fold back as hiss
-            v = (1.0 if p < duty else -1.0) + polyblep(p, dt) - polyblep((p - duty) % 1.0, dt)
-            v -= 2 * duty - 1
+            v = pulse_wave(p, f, duty)
         elif shape == 'tri':
-            v = 4 * p - 1 if p < 0.5 else 3 - 4 * p
+            v = triangle_wave(p, f)
         elif shape == 'soft':
             # a round tone with a little body: fundamental, octave, twelfth
             v = (math.sin(TAU * p) + 0.3 * math.sin(2 * TAU * p) + 0.12 * math.sin(3 * TAU * p)) / 1.25
@@ -100,7 +126,7 @@ def noise(buf, start, dur, vol=0.4, decay=0.05, rng=None, lowpass=0.5):
 # the play music; the others a little below it.
 EFFECT_PEAK = 0.155
 EFFECT_LOUDNESS = -23.5
-WARNING_LOUDNESS = -21.7
+WARNING_LOUDNESS = -22.3
 LIMIT_HOLD = int(0.004 * RATE)  # the limiter's gain moves over 2 * 4 ms
 
 
@@ -192,8 +218,22 @@ def limited(buf, peak):
     return out
 
 
+def band_limited(buf):
+    """The whole effect through a steep low-pass (four Butterworth sections,
+    eighth order, at 7.5 kHz), which takes what noise bursts and quick
+    envelopes carry up there: nothing near half the rate is left to fold
+    back."""
+    fc = 7500.0
+    w = TAU * fc / RATE
+    c = math.cos(w)
+    for q in (0.50979558, 0.60134489, 0.89997622, 2.56291545):
+        al = math.sin(w) / (2 * q)
+        buf = biquad(buf, [(1 - c) / 2, 1 - c, (1 - c) / 2], [1 + al, -2 * c, 1 - al])
+    return buf
+
+
 def levelled(buf, target):
-    buf = dc_blocked(buf)
+    buf = band_limited(dc_blocked(buf))
     for _ in range(4):
         # limiting takes a little loudness away: aim again
         gain = 10 ** ((target - loudness(buf)) / 20)
