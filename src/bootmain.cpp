@@ -38,7 +38,7 @@ void WebFrame(void *arg);
 void WebLoopStart(FrameLoop *loop)
 {
     loop->game = gamemain;
-    NextTickDue = SDL_GetTicks();
+    NextTickDue = loop->hooks.ticks();
     emscripten_set_main_loop_arg(WebFrame, loop, 0, 0);
 }
 
@@ -61,7 +61,7 @@ void WebGameEnd()
 void WebFrame(void *arg)
 {
     auto *loop = static_cast<FrameLoop *>(arg);
-    const Uint32 now = SDL_GetTicks();
+    const Uint32 now = loop->hooks.ticks();
     const auto late = static_cast<Sint32>(now - NextTickDue);
     if (late < 0) {
         return;
@@ -74,10 +74,12 @@ void WebFrame(void *arg)
     loop->FrameSkip = ticks - 1;
     loop->BeforeTiming = static_cast<int>(now);
     FrameLoop_Frame(loop);
-    if (loop->FrameCounter - before < ticks) {
-        // The run ended early after a loading step: its time is not caught
-        // up, and the next tick is due a tick after the load ended.
-        NextTickDue = static_cast<Uint32>(loop->NowTiming - loop->WorkTime) + FrameTime;
+    // After a loading step the frame's time budget starts again when the
+    // load ended, and the run ended there, even if that was its last tick.
+    const auto budget = static_cast<Uint32>(loop->NowTiming - loop->WorkTime);
+    if (loop->FrameCounter - before < ticks || budget != now) {
+        // Its time is not caught up: the next tick is due a tick after it.
+        NextTickDue = budget + FrameTime;
     } else if (due > ticks) {
         NextTickDue = now + FrameTime - static_cast<Uint32>(late % FrameTime);
     } else {
@@ -115,6 +117,65 @@ bool WebTestStepping(int argc, char **argv);
 extern "C" EMSCRIPTEN_KEEPALIVE int brushwag_test_ticks()
 {
     return WebLoop.FrameCounter;
+}
+
+// The frame function on a clock and a game of the test's own, called as the
+// browser would call it (only in the stepping run, which has no loop of its
+// own): the tick numbered LoadAt is a loading step that takes LoadMs.
+namespace {
+
+FrameLoop TestLoop;
+Uint32 TestNow;
+int TestLoadAt;
+int TestLoadMs;
+int TestDraws;
+
+Uint32 TestTicks()
+{
+    return TestNow;
+}
+
+void TestPoll() {}
+
+int TestGame(TGameMain *, int counter)
+{
+    if (counter != TestLoadAt) {
+        return 1;
+    }
+    TestNow += static_cast<Uint32>(TestLoadMs);
+    return 0;
+}
+
+void TestRefresh(TGameScreen *)
+{
+    TestDraws++;
+}
+
+int TestQuit()
+{
+    return 0;
+}
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brushwag_test_clock_start(unsigned now, int load_at, int load_ms)
+{
+    TestNow = now;
+    TestLoadAt = load_at;
+    TestLoadMs = load_ms;
+    const FrameHooks hooks = {TestTicks, WebDelay, TestPoll, TestGame, TestRefresh, TestQuit};
+    FrameLoop_Start(&TestLoop, hooks, nullptr);
+    NextTickDue = now;
+}
+
+// One display callback at `now`: the ticks it ran times 10, plus its drawings.
+extern "C" EMSCRIPTEN_KEEPALIVE int brushwag_test_clock_frame(unsigned now)
+{
+    TestNow = now;
+    const int ticks = TestLoop.FrameCounter;
+    const int draws = TestDraws;
+    WebFrame(&TestLoop);
+    return (TestLoop.FrameCounter - ticks) * 10 + TestDraws - draws;
 }
 #endif
 #endif

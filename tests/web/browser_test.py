@@ -471,6 +471,57 @@ def pace(d, base, figures, seconds=2.0):
     d.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
 
 
+CLOCK_RUN = """
+  // Display callbacks every `period` ms for `ms` ms from t = 1000, with none
+  // between `gap_from` and `gap_to`: what each one ran, ticks and drawings.
+  var period = arguments[0], ms = arguments[1], loadAt = arguments[2], loadMs = arguments[3],
+      gapFrom = arguments[4], gapTo = arguments[5];
+  Module._brushwag_test_clock_start(1000, loadAt, loadMs);
+  var out = [];
+  for (var k = 1; k * period <= ms; k++) {
+    var t = 1000 + Math.round(k * period);
+    if (t >= 1000 + gapFrom && t < 1000 + gapTo) continue;
+    var r = Module._brushwag_test_clock_frame(t);
+    out.push([t - 1000, Math.floor(r / 10), r % 10]);
+  }
+  return out;"""
+
+
+def frame_function(d, base):
+    """The browser's frame function on a clock of the test's own: 62.5
+    ticks a second whatever the callbacks' rate, one drawing for each
+    callback that ran ticks and none for one that did not, seven ticks at
+    most after a stall with the rest let go, and a loading step's time not
+    caught up afterwards."""
+    d.get(base + "/test-page/index.html?step")
+    wait_for(d, "return !!(window.Module && Module.calledRun && Module._brushwag_test_clock_frame)",
+             what="the test page")
+    for hz in (30, 75, 144):
+        run = d.execute_script(CLOCK_RUN, 1000.0 / hz, 2000, -1, 0, 0, 0)
+        ticks = sum(r[1] for r in run)
+        due = run[-1][0] // 16 + 1  # one at 0 ms and one every 16 ms up to the last callback
+        wrong = [r for r in run if r[2] != (1 if r[1] else 0)]
+        check(ticks == due and not wrong, "callbacks at %d Hz for 2 s run %d ticks (%d due), each drawing "
+              "once if it ran ticks and not at all otherwise %s" % (hz, ticks, due, wrong[:3]))
+    # No callback for 500 ms, as in a hidden tab: seven ticks, then the pace again.
+    run = d.execute_script(CLOCK_RUN, 1000.0 / 60, 2000, -1, 0, 500, 1000)
+    after = [r for r in run if r[0] >= 1000]
+    check(after and after[0][1] == 7 and max(r[1] for r in after[1:]) <= 2,
+          "after a stall the first callback runs 7 ticks and the next ones their due (%s)" % after[:4])
+    # A loading step at tick 30 that takes 200 ms: no ticks run to catch it
+    # up, whether it is the last tick of its callback (60 Hz: one a callback)
+    # or not (30 Hz: two or three).
+    for hz in (60, 30):
+        run = d.execute_script(CLOCK_RUN, 1000.0 / hz, 2000, 30, 200, 0, 0)
+        ticks = sum(r[1] for r in run)
+        due = (run[-1][0] - 200) // 16 + 1
+        loaded = next(i for i, r in enumerate(run) if sum(q[1] for q in run[:i + 1]) >= 30)
+        later = [r[1] for r in run[loaded + 1:loaded + 16]]
+        check(abs(ticks - due) <= 1 and sum(later) <= (run[loaded + 15][0] - run[loaded][0] - 200) // 16 + 1,
+              "at %d Hz a 200 ms loading step is not caught up: %d ticks in 2 s (%d due without it), then %s"
+              % (hz, ticks, due, later))
+
+
 def gamepad_play(d, base):
     """A gamepad that turns up after start: a button starts the game, the
     stick and the d-pad move the cursor."""
@@ -807,7 +858,8 @@ def main():
         for part in (lambda: the_page(d, base, out, figures), lambda: pace(d, base, figures),
                      lambda: keys_play(d, base, out), lambda: gamepad_play(d, base), lambda: log_to_console(d, base),
                      lambda: hidden_tab(d, base), lambda: phone(d, base, out),
-                     lambda: frames_match(d, base, native, data_dir, out), lambda: offline(d, web),
+                     lambda: frames_match(d, base, native, data_dir, out), lambda: frame_function(d, base),
+                     lambda: offline(d, web),
                      lambda: no_console_errors(d),
                      lambda: load_errors(d, web, out)):
             # A part that breaks off is one failure; the parts after it still run.
