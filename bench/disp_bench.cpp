@@ -1,17 +1,12 @@
-// Cost of one busy frame of the puzzle display: a full field with erasing
-// blocks, the cursor holding, every sparkle slot live. Run it under callgrind
-// (bench/callgrind_disp.sh) and divide by the frame count: the display update
-// alone is TPuzzleDisp_DispField, the whole frame is bench_disp_frame
-// (display update plus TGameScreen_RefreshScreen).
+// Cost of one busy frame of the puzzle display, with the game's own art: a
+// full field with erasing blocks, the cursor holding, every sparkle slot
+// live. bench/run.sh counts two lengths and divides by the extra frames:
+// the display update alone is TPuzzleDisp_DispField, the whole frame is
+// bench_disp_frame (display update plus TGameScreen_RefreshScreen).
 //
-//   disp_bench [frames] [gfx dir]
-// With a gfx dir holding "trial_parts_320.png" and "chara01_1.png" the
-// game's own art is used; otherwise a generated sheet of the same size.
+//   disp_bench FRAMES GFX_DIR     GFX_DIR holds trial_parts_320.png and chara01_1.png
 #include <SDL.h>
 
-#include <unistd.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,41 +17,6 @@
 #include "sheet_map.h"
 
 namespace {
-
-constexpr int SheetW = 512;
-constexpr int SheetH = 414;
-
-bool FileExists(const std::string &p)
-{
-    FILE *f = std::fopen(p.c_str(), "rb");
-    if (f) {
-        std::fclose(f);
-    }
-    return f != nullptr;
-}
-
-// A stand-in with the real sheet's size and about as many keyed pixels.
-std::string MakePicture(const char *name, int w, int h, uint32_t key)
-{
-    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-    SDL_LockSurface(s);
-    for (int y = 0; y < h; y++) {
-        auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(s->pixels) +
-                                                 static_cast<ptrdiff_t>(y) * s->pitch);
-        for (int x = 0; x < w; x++) {
-            const bool hole = ((x / 6) + (y / 6)) % 4 == 0;
-            row[x] = hole
-                         ? key
-                         : (0x010101u | static_cast<uint32_t>((x * 3) << 16 | (y * 5 & 0xFF) << 8 | (x ^ y)));
-        }
-    }
-    SDL_UnlockSurface(s);
-    const std::string path =
-        std::string("/tmp/") + name + "_" + std::to_string(static_cast<long>(getpid())) + ".bmp";
-    SDL_SaveBMP(s, path.c_str());
-    SDL_FreeSurface(s);
-    return path;
-}
 
 void Key(TGameScreen *scr, int slot, int r, int g, int b)
 {
@@ -114,8 +74,12 @@ extern "C" __attribute__((noinline)) void bench_disp_frame(TPuzzleDisp *d, TGame
 
 int main(int argc, char **argv)
 {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
-    const std::string gfx = argc > 2 ? argv[2] : "";
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: disp_bench FRAMES GFX_DIR\n");
+        return 2;
+    }
+    const int frames = std::atoi(argv[1]);
+    const std::string gfx = argv[2];
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
@@ -126,21 +90,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no screen\n");
         return 1;
     }
-    std::string parts = gfx + "/trial_parts_320.png";
-    std::string chara = gfx + "/chara01_1.png";
-    const bool own_art = !gfx.empty() && FileExists(parts) && FileExists(chara);
-    if (!own_art) {
-        parts = MakePicture("bench_parts", SheetW, SheetH, 0x000000);
-        chara = MakePicture("bench_chara", 384, 489, 0x666666);
-    }
+    const std::string parts = gfx + "/trial_parts_320.png";
+    const std::string chara = gfx + "/chara01_1.png";
     TGameScreen_LoadTexture(scr, 2, parts.c_str());
-    Key(scr, 2, PartsKeyR, PartsKeyG, PartsKeyB);
     TGameScreen_LoadTexture(scr, 8, chara.c_str());
-    Key(scr, 8, CharaKeyR, CharaKeyG, CharaKeyB);
-    if (!own_art) {
-        std::remove(parts.c_str());
-        std::remove(chara.c_str());
+    if (!TGameScreen_GetTexture(scr, 2) || !TGameScreen_GetTexture(scr, 8)) {
+        std::fprintf(stderr, "disp_bench: %s or %s did not load\n", parts.c_str(), chara.c_str());
+        return 1;
     }
+    Key(scr, 2, PartsKeyR, PartsKeyG, PartsKeyB);
+    Key(scr, 8, CharaKeyR, CharaKeyG, CharaKeyB);
     srand(1);
     TPuzzleDisp *d = TPuzzleDisp_Create(MODE_CHALLENGE, LevelNormal, scr);
     if (!d) {
@@ -152,7 +111,7 @@ int main(int argc, char **argv)
         StepState(d, f);
         bench_disp_frame(d, scr);
     }
-    std::printf("frames %d art %s live sparkles %d\n", frames, own_art ? "game" : "generated", [d] {
+    std::printf("frames %d art game live sparkles %d\n", frames, [d] {
         int n = 0;
         for (const Kira &k : d->kirakira) {
             n += k.DispSw;

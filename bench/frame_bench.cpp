@@ -1,8 +1,9 @@
 // Draws N busy game frames through TGameScreen_RefreshScreen on the dummy
 // video driver: a whole-screen background, 80 keyed blocks from the parts
 // sheet, the keyed character picture, 36 small translucent sparkles and
-// 252 more small keyed pieces (370 sprites). Run under callgrind by
-// bench/callgrind_frame.sh, which takes the difference of two frame counts.
+// 252 more small keyed pieces (370 sprites). bench/run.sh counts it and
+// takes the difference of two frame counts. Its pictures are written to a
+// folder of its own, so that runs side by side never read each other's.
 //
 //   frame_bench FRAMES [busy|off]     "off": every slot switched off
 #include <SDL.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "grp_screen.h"
 #include "proc_kib.h"
@@ -101,16 +104,25 @@ int main(int argc, char **argv)
     if (!scr || !scr->Screen) {
         return 1;
     }
-    const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    const std::string sheet = dir + "/frame_bench_parts.bmp";
-    const std::string chara = dir + "/frame_bench_chara.bmp";
+    std::string dir =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/frame_bench.XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        std::perror(dir.c_str());
+        return 1;
+    }
+    const std::string sheet = dir + "/parts.bmp";
+    const std::string chara = dir + "/chara.bmp";
     MakeSheet(sheet.c_str());
     MakeCharacter(chara.c_str());
     TGameScreen_LoadTexture(scr, 2, sheet.c_str());
     TGameScreen_LoadTexture(scr, 8, chara.c_str());
+    std::remove(sheet.c_str());
+    std::remove(chara.c_str());
+    rmdir(dir.c_str());
     SDL_Surface *parts = TGameScreen_GetTexture(scr, 2);
     SDL_Surface *ch = TGameScreen_GetTexture(scr, 8);
     if (!parts || !ch) {
+        std::fprintf(stderr, "frame_bench: its pictures in %s did not load\n", dir.c_str());
         return 1;
     }
     SDL_SetColorKey(parts, SDL_SRCCOLORKEY, SDL_MapRGB(parts->format, 0, 0, 0));

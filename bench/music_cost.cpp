@@ -2,7 +2,7 @@
 // game does, for a given number of seconds of audio and reports what was
 // mixed. Run it with the disk audio driver and no delay so it mixes flat
 // out; callgrind on two lengths gives the cost per audio second
-// (bench/music_cost.sh).
+// (bench/run.sh).
 //   music_cost MUSIC|- SECONDS [EFFECT.wav ...] [levels]
 // "-" plays no music. Each effect loops on its own channel (0, 1, ...), so
 // no effect and no music measures the idle mixer. "levels" adds the peak

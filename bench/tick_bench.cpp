@@ -4,7 +4,7 @@
 // game flow and the drawn frame; the audio mixer runs in its own thread and
 // is measured apart (bench/music_cost). Run under callgrind with
 // --collect-atstart=no (one dump per tick) or under qemu-arm with the
-// counting plugin (one mark per tick); bench/arm_count.sh does both.
+// counting plugin (one mark per tick); bench/run.sh does both.
 //
 //   tick_bench [ticks] [heap|paced]   at least this many ticks (default
 //                               3000); "heap": sample the heap at the 1000th

@@ -1,5 +1,5 @@
 // Draws a 64x64 piece scaled 1.5 and turned 30 degrees through
-// RenderZoomRot, N times, on the dummy video driver; bench/callgrind_frame.sh
+// RenderZoomRot, N times, on the dummy video driver; bench/run.sh
 // divides the instructions by the pixels of the temporary square.
 //
 //   zoomrot_bench COUNT [converted|rgba]

@@ -1,15 +1,16 @@
 /* insncount.c - TCG plugin for qemu-user that counts every guest instruction
    executed (all threads) and prints "insns: N" at exit, or writes it to
-   out=FILE. Debian 12's dynamic qemu-user (qemu-arm) loads plugins;
-   qemu-user-static does not ("qemu: unknown option 'plugin'").
+   out=FILE. Debian 12's dynamic qemu-user (qemu-arm, qemu-aarch64) loads
+   plugins; qemu-user-static does not ("qemu: unknown option 'plugin'").
    Only the version-1 plugin API is used and declared here, so no QEMU
    headers are needed:
      gcc -O2 -fPIC -shared -o insncount.so insncount.c
      qemu-arm -cpu cortex-a15 -L ARMROOT -plugin ./insncount.so[,out=FILE] PROGRAM ARGS
+   (bench/run.sh does this for both ARM machines)
    Each translated block adds its instruction count when it starts, with an
    atomic add because qemu-user runs guest threads in parallel.
 
-   Marks: a program may call prctl(MarkOption, ...) (see bench/armmark.h);
+   Marks: a program may call prctl(MarkOption, ...) (see bench/bench_mark.h);
    the plugin then notes the instruction count of the calling thread so
    far, and the file gets one "mark: THREAD COUNT" line per call after the
    total. The difference of two marks of one thread is what that thread ran
@@ -39,7 +40,9 @@ void qemu_plugin_outs(const char *);
 __attribute__((visibility("default"))) int qemu_plugin_version = 1;
 
 enum { MaxThreads = 256 };
-enum { ArmPrctl = 172 };                 /* __NR_prctl in the ARM EABI */
+/* __NR_prctl of the ARM EABI and of aarch64 (the generic table) */
+enum { ArmPrctl = 172, Aarch64Prctl = 167 };
+static int64_t prctl_number = ArmPrctl;
 static const uint64_t MarkOption = 0x42574147u; /* no prctl option has this number */
 
 static uint64_t insns;
@@ -74,7 +77,7 @@ static void on_syscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint
                        uint64_t a3, uint64_t a4, uint64_t a5, uint64_t a6, uint64_t a7, uint64_t a8)
 {
     (void)id, (void)a2, (void)a3, (void)a4, (void)a5, (void)a6, (void)a7, (void)a8;
-    if (num != ArmPrctl || (a1 & 0xFFFFFFFFu) != MarkOption || vcpu >= MaxThreads) {
+    if (num != prctl_number || (a1 & 0xFFFFFFFFu) != MarkOption || vcpu >= MaxThreads) {
         return;
     }
     /* Marks come from one thread at a time in the benchmarks; a lock-free
@@ -120,7 +123,11 @@ static void at_exit(qemu_plugin_id_t id, void *p)
 __attribute__((visibility("default")))
 int qemu_plugin_install(qemu_plugin_id_t id, const void *info, int argc, char **argv)
 {
-    (void)info;
+    /* qemu_info_t opens with the guest's name ("arm", "aarch64") */
+    const char *target = *(const char *const *)info;
+    if (target && strcmp(target, "aarch64") == 0) {
+        prctl_number = Aarch64Prctl;
+    }
     for (int i = 0; i < argc; i++) {
         if (strncmp(argv[i], "out=", 4) != 0) {
             fprintf(stderr, "insncount: unknown argument %s\n", argv[i]);
