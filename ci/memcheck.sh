@@ -3,6 +3,10 @@
 # the scripted story: title, config, a game through all levels' pictures,
 # game over, title, Escape) in a copy of the data folder. Fails on any
 # memcheck error or definite/indirect leak not covered by tests/valgrind.supp.
+# A second run plays a module whose row 0 jumps past the song's end and
+# breaks on a later channel as every track, mixed for real on the disk
+# driver, with redzones large enough to catch the tracker library reading
+# far past its position table (it did, before the gate cleared such jumps).
 set -eu
 cd "$(dirname "$0")/.."
 SRC=$PWD
@@ -23,4 +27,27 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 \
     "$OUT/bench/headless_run" 2000 && rc=0 || rc=$?
 
 grep -E 'ERROR SUMMARY|definitely|indirectly' "$OUT/memcheck.log"
+[ "$rc" -eq 0 ] || exit $rc
+
+rm -rf "$OUT/jump"; mkdir -p "$OUT/jump"
+cp -r "$SRC/data"/. "$OUT/jump"/
+cd "$OUT/jump"
+/usr/bin/python3 - music/*.mod <<'PYEOF'
+import struct, sys
+words = 1000
+head = b"jump".ljust(20, b"\0") + b"\0" * 22 + struct.pack(">HBBHH", words, 0, 64, 0, words)
+head += (b"\0" * 22 + struct.pack(">HBBHH", 0, 0, 0, 0, 1)) * 30
+head += bytes([2, 127]) + b"\0" * 128 + b"M.K."
+pattern = bytearray(1024)
+pattern[0:8] = b"\x01\xac\x1b\xff\x00\x00\x0d\x00"  # B FF on channel 0, D 00 on channel 1
+sample = bytes(((60 if (i // 16) % 2 else 196) for i in range(2 * words)))
+for path in sys.argv[1:]:
+    open(path, "wb").write(head + bytes(pattern) + sample)
+PYEOF
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 BRUSHWAG_DEBUG=1 \
+    valgrind --error-exitcode=9 --redzone-size=1024 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+    --suppressions="$SRC/tests/valgrind.supp" --log-file="$OUT/memcheck_jump.log" \
+    "$OUT/bench/headless_run" 2000 && rc=0 || rc=$?
+grep -E 'ERROR SUMMARY|definitely|indirectly' "$OUT/memcheck_jump.log"
+if [ -s debug.log ]; then echo "memcheck: the jump module was refused:"; cat debug.log; rc=1; fi
 exit $rc

@@ -3,8 +3,8 @@
 # 127.0.0.1 and played in headless Chromium, its frames compared with the
 # native build's for the same button masks (tests/web/browser_test.py).
 #   sh ci/web.sh [WEB_BUILD [NATIVE_BUILD]]
-# Screenshots, the figures (load time, download sizes) and any frames that
-# differ land in WEB_BUILD/results/.
+# Screenshots, the figures (load time, download sizes, the pace at each
+# emulated refresh rate) and any frames that differ land in WEB_BUILD/results/.
 set -eu
 cd "$(dirname "$0")/.."
 WEB_BUILD=${1:-build-web}

@@ -67,13 +67,17 @@ set(LAUNCH_VERSION \"${PROJECT_VERSION}\")
 include(\"${_bw_src}/cmake/install_data.cmake\")"
     COMPONENT brushwag)
 
-install(FILES "${_bw_src}/packaging/${BRUSHWAG_APP_ID}.desktop"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT brushwag)
 install(FILES "${_bw_src}/packaging/${BRUSHWAG_APP_ID}.metainfo.xml"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" COMPONENT brushwag)
-# The manual names the installed folders, so it is filled in at install
-# time, when the final prefix is known.
-install(CODE "set(_bw_man_in \"${_bw_src}/packaging/brushwag.6.in\")
+# The menu entry and the manual are filled in at install time, when the
+# final prefix is known: the manual names the installed folders, and the
+# menu entry starts the launchers by their full installed path, so it works
+# for any prefix, on PATH or not.
+install(CODE "set(_bw_desktop_in \"${_bw_src}/packaging/${BRUSHWAG_APP_ID}.desktop.in\")
+set(_bw_desktop_out \"${_bw_out}/${BRUSHWAG_APP_ID}.desktop\")
+set(_bw_desktop_dest \"${CMAKE_INSTALL_DATADIR}/applications\")
+set(_bw_desktop_bindir \"${CMAKE_INSTALL_BINDIR}\")
+set(_bw_man_in \"${_bw_src}/packaging/brushwag.6.in\")
 set(_bw_man_out \"${_bw_out}/brushwag.6\")
 set(_bw_man_dest \"${CMAKE_INSTALL_MANDIR}/man6\")
 set(MAN_VERSION \"${PROJECT_VERSION}\")
@@ -81,17 +85,41 @@ set(MAN_DATADIR \"${BRUSHWAG_INSTALL_DATADIR}\")
 set(MAN_LIBEXECDIR \"${BRUSHWAG_INSTALL_LIBEXECDIR}\")"
     COMPONENT brushwag)
 install(CODE [[
-    foreach(_bw_v MAN_DATADIR MAN_LIBEXECDIR _bw_man_dest)
+    foreach(_bw_v MAN_DATADIR MAN_LIBEXECDIR _bw_man_dest _bw_desktop_dest _bw_desktop_bindir)
         if(NOT IS_ABSOLUTE "${${_bw_v}}")
             set(${_bw_v} "${CMAKE_INSTALL_PREFIX}/${${_bw_v}}")
         endif()
     endforeach()
-    file(READ "${_bw_man_in}" _bw_man)
-    string(CONFIGURE "${_bw_man}" _bw_man @ONLY)
-    file(WRITE "${_bw_man_out}" "${_bw_man}")
-    file(INSTALL DESTINATION "${_bw_man_dest}" TYPE FILE FILES "${_bw_man_out}")
+    foreach(_bw_prog brushwag brushwag_early)
+        set(_bw_exec "${_bw_desktop_bindir}/${_bw_prog}")
+        if(_bw_exec MATCHES "[\n\r\t]")
+            message(FATAL_ERROR "the menu entry cannot start a program under '${_bw_exec}'")
+        endif()
+        # An Exec= path with anything but plain characters is quoted, with
+        # the quoting and the key file's own escapes applied in turn, and
+        # % doubled, which the field codes would take.
+        if(NOT _bw_exec MATCHES "^[A-Za-z0-9/._+-]+$")
+            string(REGEX REPLACE "([\\\\\"`$])" "\\\\\\1" _bw_exec "${_bw_exec}")
+            string(REPLACE "\\" "\\\\" _bw_exec "${_bw_exec}")
+            set(_bw_exec "\"${_bw_exec}\"")
+        endif()
+        string(REPLACE "%" "%%" _bw_exec "${_bw_exec}")
+        string(TOUPPER "DESKTOP_EXEC_${_bw_prog}" _bw_key)
+        set(${_bw_key} "${_bw_exec}")
+    endforeach()
+    foreach(_bw_f desktop man)
+        file(READ "${_bw_${_bw_f}_in}" _bw_text)
+        string(CONFIGURE "${_bw_text}" _bw_text @ONLY)
+        file(WRITE "${_bw_${_bw_f}_out}" "${_bw_text}")
+        file(INSTALL DESTINATION "${_bw_${_bw_f}_dest}" TYPE FILE FILES "${_bw_${_bw_f}_out}")
+    endforeach()
 ]] COMPONENT brushwag)
-install(FILES "${_bw_src}/packaging/brushwag_early.6"
+# One page for both programs: brushwag_early(6) is a link to it, which man
+# and the packaging tools follow from any folder (a .so request is read
+# relative to the folder man runs in).
+file(MAKE_DIRECTORY "${_bw_out}")
+file(CREATE_LINK brushwag.6 "${_bw_out}/brushwag_early.6" SYMBOLIC)
+install(FILES "${_bw_out}/brushwag_early.6"
     DESTINATION "${CMAKE_INSTALL_MANDIR}/man6" COMPONENT brushwag)
 
 # Removes what the last `cmake --install` of this tree recorded in

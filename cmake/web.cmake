@@ -2,7 +2,9 @@
 # page of ours, and the data the page loads from its own folder. Configured
 # through emcmake (`make web`); the native build never reads this file.
 #
-#   page/        the page players get: index.html, brushwag.js, .wasm, .data
+#   page/        the page players get: index.html, brushwag.js, .wasm, .data,
+#                and for installing and playing offline the manifest, two
+#                icons and the service worker sw.js
 #   test-page/   the same page with the test hooks and the shared random
 #                number generator, for the browser test (ci/web.sh)
 
@@ -68,6 +70,20 @@ function(brushwag_web_page target dir)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_STAGED})
     # A change to the page reconfigures, and so copies it again.
     configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/${dir}/index.html COPYONLY)
+    # What makes it installable: the manifest and our own icons.
+    configure_file(${PROJECT_SOURCE_DIR}/web/manifest.webmanifest
+        ${CMAKE_CURRENT_BINARY_DIR}/${dir}/manifest.webmanifest COPYONLY)
+    foreach(size 64 256)
+        configure_file(${WEB_DATA}/icons/brushwag-${size}.png
+            ${CMAKE_CURRENT_BINARY_DIR}/${dir}/brushwag-${size}.png COPYONLY)
+    endforeach()
+    # The offline copy's worker, versioned by the files as built; hashing
+    # them takes a moment, so it runs at every build.
+    add_custom_target(${target}_worker ALL
+        COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/${dir}
+            -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in -P ${PROJECT_SOURCE_DIR}/cmake/web_version.cmake
+        BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/${dir}/sw.js VERBATIM)
+    add_dependencies(${target}_worker ${target})
 endfunction()
 
 brushwag_web_page(brushwag_web page)

@@ -7,7 +7,8 @@
 // With bit 1 set the rest is first mended into a file the gate lets through
 // (the fields it checks forced into range, lengths fitted to the bytes), so
 // that most inputs reach the libraries' decoders and converters rather than
-// stopping at the gate.
+// stopping at the gate. Finetunes and volumes are left as they come: the
+// gate clamps them.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -44,18 +45,32 @@ void Le32(std::string &out, uint32_t v)
     Le16(out, v >> 16);
 }
 
-// Plain PCM of a format the input picks, the rest of it as the samples.
+// An effect of a format the input picks (plain PCM, IMA or MS ADPCM), the
+// rest of it as the samples; ADPCM blocks get their table indices in range.
 std::string MendWav(const uint8_t *d, size_t n)
 {
     const uint8_t p[4] = {n > 0 ? d[0] : uint8_t{0}, n > 1 ? d[1] : uint8_t{0}, n > 2 ? d[2] : uint8_t{0},
                           n > 3 ? d[3] : uint8_t{0}};
     const unsigned channels = 1 + (p[0] & 1);
-    const unsigned bits = (p[0] & 2) ? 16 : 8;
+    const unsigned encoding = (p[3] >> 1) % 3; // 0 PCM, 1 IMA ADPCM, 2 MS ADPCM
+    const unsigned bits = encoding != 0 ? 4 : (p[0] & 2) ? 16 : 8;
     const uint32_t rate = 8000 + (static_cast<uint32_t>(p[1]) << 8 | p[2]) % 40001;
-    const unsigned align = channels * bits / 8;
+    const unsigned header = encoding == 2 ? 7 * channels : 4 * channels;
+    // ADPCM blocks of 64-512 bytes that hold whole groups of samples.
+    const unsigned align =
+        encoding == 0 ? channels * bits / 8 : header + 4 * channels * (1 + (p[0] >> 2) % 32);
+    const unsigned block_samples = encoding == 0   ? 1
+                                   : encoding == 1 ? 1 + (align - header) * 2 / channels
+                                                   : 2 + (align - header) * 2 / channels;
     std::string samples(reinterpret_cast<const char *>(d) + (n > 4 ? 4 : n), n > 4 ? n - 4 : 0);
     if (samples.size() < align) {
         samples.resize(align, '\0');
+    }
+    for (size_t at = 0; encoding != 0 && samples.size() - at >= align; at += align) {
+        for (unsigned c = 0; c < channels; c++) {
+            char &index = encoding == 2 ? samples[at + c] : samples[at + 4 * c + 2];
+            index = static_cast<char>(static_cast<uint8_t>(index) % (encoding == 2 ? 7 : 89));
+        }
     }
     std::string body = "WAVE";
     if (p[3] & 1) {
@@ -63,54 +78,92 @@ std::string MendWav(const uint8_t *d, size_t n)
         Le32(body, 4);
         body += "INFO";
     }
+    std::string fmt;
+    Le16(fmt, encoding == 0 ? 1 : (encoding == 1 ? 0x11 : 2));
+    Le16(fmt, channels);
+    Le32(fmt, rate);
+    Le32(fmt, rate * align / block_samples);
+    Le16(fmt, align);
+    Le16(fmt, bits);
+    if (encoding == 1) {
+        Le16(fmt, 2);
+        Le16(fmt, block_samples);
+    } else if (encoding == 2) {
+        static const int Coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                               {240, 0}, {460, -208}, {392, -232}};
+        Le16(fmt, 32);
+        Le16(fmt, block_samples);
+        Le16(fmt, 7);
+        for (const auto &c : Coefficients) {
+            Le16(fmt, static_cast<unsigned>(c[0]) & 0xffff);
+            Le16(fmt, static_cast<unsigned>(c[1]) & 0xffff);
+        }
+    }
     body += "fmt ";
-    Le32(body, 16);
-    Le16(body, 1);
-    Le16(body, channels);
-    Le32(body, rate);
-    Le32(body, rate * align);
-    Le16(body, align);
-    Le16(body, bits);
+    Le32(body, static_cast<uint32_t>(fmt.size()));
+    body += fmt;
     body += "data";
     Le32(body, static_cast<uint32_t>(samples.size()));
     body += samples;
+    if (samples.size() % 2 != 0) {
+        body += '\0';
+    }
     std::string out = "RIFF";
     Le32(out, static_cast<uint32_t>(body.size()));
     return out + body;
 }
 
-// A four-channel module: the input's header with its checked fields forced
-// into range and its sample lengths cut to the bytes that follow.
+// A module of a form the input's byte 1080 picks (a channel tag, or the
+// old 15-sample form): the input's header with its checked fields forced
+// into range and its sample lengths cut to the bytes that follow. Pattern
+// commands stay as the input has them, jumps out of the song included: the
+// gate must make those harmless.
 std::string MendMod(const uint8_t *d, size_t n)
 {
-    constexpr size_t Header = 1084;
+    struct Form {
+        const char *tag;
+        unsigned channels;
+    };
+    static const Form Forms[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4},  {"4CHN", 4},  {"6CHN", 6},
+                                 {"8CHN", 8}, {"2CHN", 2}, {"12CH", 12}, {"32CH", 32}, {"", 4}};
+    const Form &form = Forms[(n > 1080 ? d[1080] : 0) % (sizeof Forms / sizeof Forms[0])];
+    const bool old_form = form.tag[0] == '\0';
+    const size_t samples = old_form ? 15 : 31;
+    const size_t songlength_at = 20 + samples * 30;
+    const size_t header = songlength_at + 2 + 128 + (old_form ? 0 : 4);
     std::string m(reinterpret_cast<const char *>(d), n);
-    if (m.size() < Header) {
-        m.resize(Header, '\0');
+    if (m.size() < header) {
+        m.resize(header, '\0');
     }
     auto *u = reinterpret_cast<unsigned char *>(&m[0]);
-    u[950] = static_cast<unsigned char>(1 + u[950] % 128);
+    // A song name that begins like a WAV or an Ogg stream makes it one of those.
+    if (m.compare(0, 4, "RIFF") == 0 || m.compare(0, 4, "OggS") == 0) {
+        u[0] = 'm';
+    }
+    u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 128);
     unsigned patterns = 0;
-    for (size_t i = 952; i < 1080; i++) {
+    for (size_t i = songlength_at + 2; i < songlength_at + 2 + 128; i++) {
         u[i] = static_cast<unsigned char>(u[i] % 8); // few patterns: the rest of the bytes go to samples
         patterns = u[i] + 1u > patterns ? u[i] + 1u : patterns;
     }
-    m.replace(1080, 4, "M.K.");
-    const size_t need = Header + patterns * 1024;
+    if (!old_form) {
+        m.replace(header - 4, 4, form.tag);
+    } else if (m.size() >= 1084) {
+        m[1083] = '\0'; // no channel tag where the 31-sample form has one
+    }
+    const size_t need = header + patterns * 64 * 4 * form.channels;
     if (m.size() < need) {
         m.resize(need, '\0');
-        u = reinterpret_cast<unsigned char *>(&m[0]);
     }
+    u = reinterpret_cast<unsigned char *>(&m[0]);
     size_t left = (m.size() - need) / 2; // words of sample data
-    for (size_t s = 0; s < 31; s++) {
+    for (size_t s = 0; s < samples; s++) {
         unsigned char *h = u + 20 + s * 30;
         unsigned length = static_cast<unsigned>(h[22]) << 8 | h[23];
         length = length > left ? static_cast<unsigned>(left) : length;
         left -= length;
         h[22] = static_cast<unsigned char>(length >> 8);
         h[23] = static_cast<unsigned char>(length);
-        h[24] &= 15;
-        h[25] = static_cast<unsigned char>(h[25] % 65);
         unsigned start = static_cast<unsigned>(h[26]) << 8 | h[27];
         unsigned loop = static_cast<unsigned>(h[28]) << 8 | h[29];
         start = length ? start % length : 0;
@@ -169,8 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string file(reinterpret_cast<const char *>(data) + 1, size - 1);
     if (data[0] & 2) {
         file = music ? MendMod(data + 1, size - 1) : MendWav(data + 1, size - 1);
-        if (!DataFile_Check(music ? DataMusic : DataEffect,
-                            reinterpret_cast<const unsigned char *>(file.data()), file.size())) {
+        std::size_t size_after = file.size();
+        if (!DataFile_Check(music ? DataKind::Music : DataKind::Effect,
+                            reinterpret_cast<unsigned char *>(&file[0]), &size_after, nullptr, nullptr)) {
             std::abort(); // mended, yet refused: the gate and the mending disagree
         }
     }

@@ -57,11 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         BGMPool[i][0] = '\0';
     }
+    // Lines naming one file share its chunk: each is freed once.
     for (int i = 0; i < SEMax; i++) {
-        if (SEPool[i]) {
-            Mix_FreeChunk(SEPool[i]);
-            SEPool[i] = nullptr;
+        Mix_Chunk *chunk = SEPool[i];
+        for (int j = i; j < SEMax; j++) {
+            SEPool[j] = SEPool[j] == chunk ? nullptr : SEPool[j];
         }
+        Mix_FreeChunk(chunk); // accepts nullptr
     }
     return 0;
 }

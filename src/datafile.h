@@ -2,44 +2,80 @@
 // music and the sound list. A file reaches SDL_image or SDL_mixer only as
 // bytes in memory that passed the check for its kind, so a damaged file, a
 // FIFO or a device is a failed load and never a hang or a crash in a library.
-// No SDL here: the graphics and sound modules hand the bytes on.
+// No SDL and no state here: the graphics and sound modules hand the bytes on,
+// from any thread, and they write the log line of a refusal.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-enum DataKind : int {
-    DataPicture,   // PNG (or the plain BMP that SDL writes)
-    DataEffect,    // RIFF/WAVE, plain PCM
-    DataMusic,     // four-channel tracker module ("M.K.")
-    DataSoundList, // "snd.lst", plain text
-    DataMusicOgg,  // Ogg Vorbis: the browser build's music
+// What a file is read as. Every switch over it names each kind, with no
+// default, so that a new kind is a compile warning wherever it is missed.
+enum class DataKind {
+    Picture,   // PNG, or the plain BMP that SDL writes
+    Effect,    // RIFF/WAVE: PCM, MS ADPCM or IMA ADPCM
+    Music,     // a tracker module, Ogg Vorbis, or a PCM WAV
+    SoundList, // "snd.lst", plain text
+    MusicOgg,  // Ogg Vorbis alone: the browser build's music
+};
+
+// The form the check found: which decoder the library is to use.
+enum class DataForm {
+    None,
+    Png,
+    Bmp,
+    WavPcm,
+    WavMsAdpcm,
+    WavImaAdpcm,
+    Module, // any of the channel tags, or the old 15-sample form
+    Ogg,
+    Text,
 };
 
 // Largest picture side the game accepts; every picture it ships is smaller.
 constexpr unsigned PictureSideMax = 1024;
 
+// Why a file was refused, for standard error ("not a WAV file"); empty
+// when there is nothing to say.
+struct DataRefusal {
+    char text[160];
+};
+void DataRefusal_Say(DataRefusal *why, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
 struct DataFile {
     unsigned char *data; // owned; nullptr when empty
     std::size_t size;
+    DataForm form;
+    // For sounds: sample frames and their rate, known before any decoding.
+    std::uint64_t frames;
+    std::uint32_t rate;
 };
+
+// Which file a path leads to (device and inode), so that two names of one
+// file are known as one.
+struct DataFileId {
+    std::uint64_t dev;
+    std::uint64_t ino;
+};
+int DataFile_Identify(const char *path, DataFileId *id); // 1, or 0 when it cannot be opened
 
 // Reads `path` as a file of `kind`: opened without blocking, taken only when
 // it is a regular file no bigger than the kind allows, read whole and
-// checked. Gives 1 and the bytes in *out (release with DataFile_Free), or 0
-// with *out empty.
-int DataFile_Load(const char *path, int kind, DataFile *out);
+// checked (and mended where the check says so). Gives 1 and the bytes in
+// *out (release with DataFile_Free), or 0 with *out empty and the reason in
+// *why (which may be null).
+int DataFile_Load(const char *path, DataKind kind, DataFile *out, DataRefusal *why);
 void DataFile_Free(DataFile *file); // accepts an empty or null file
 
 // The checks alone, on bytes in memory; 1 when the library may have them.
-int DataFile_Check(int kind, const unsigned char *data, std::size_t size);
-int DataFile_CheckPng(const unsigned char *data, std::size_t size);
-int DataFile_CheckBmp(const unsigned char *data, std::size_t size);
-int DataFile_CheckWav(const unsigned char *data, std::size_t size);
-int DataFile_CheckMod(const unsigned char *data, std::size_t size);
-int DataFile_CheckOgg(const unsigned char *data, std::size_t size);
+// They may rewrite harmless faults in place: a picture loses the chunks the
+// game does not need (so `*size` may shrink), a module gets its out-of-range
+// header bytes clamped and its jumps out of the song cleared. `file` (may be
+// null) receives the form found and the sound's frames and rate.
+int DataFile_Check(DataKind kind, unsigned char *data, std::size_t *size, DataFile *file, DataRefusal *why);
 
 // Size cap of a kind, in bytes.
-std::size_t DataFile_SizeMax(int kind);
+std::size_t DataFile_SizeMax(DataKind kind);
 
 // The CRC-32 of PNG chunks (also used by the tests and fuzzers to build valid chunks).
 unsigned long DataFile_Crc32(const unsigned char *data, std::size_t size, unsigned long crc = 0);

@@ -14,6 +14,10 @@
 
 #include "common.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 constexpr char LogFailed[] = "Debugger failed: Cannot open debug.log\n";
@@ -81,6 +85,11 @@ void Debugger(const char *text, ...)
             std::vsnprintf(line, static_cast<std::size_t>(length) + 1, text, again);
             // A full disk shows here, not at open: say so as a failed open does.
             written = WriteAll(fd, line, static_cast<std::size_t>(length));
+#ifdef __EMSCRIPTEN__
+            // A page's log file lives in its memory, out of sight: the
+            // console is where a player or developer can read it.
+            emscripten_log(EM_LOG_CONSOLE, "%s", line);
+#endif
             std::free(line);
         } else {
             written = false;
@@ -93,5 +102,12 @@ void Debugger(const char *text, ...)
     if (!written) {
         std::fputs(LogFailed, stdout);
         std::fflush(stdout);
+    }
+}
+
+void DebugReason(const char *file, const char *reason)
+{
+    if (reason && reason[0] != '\0') {
+        std::fprintf(stderr, "brushwag: %s: %s\n", file ? file : "(null)", reason);
     }
 }

@@ -31,9 +31,21 @@ struct TGamePreload {
     DataFile file{}; // the bytes decoded; empty when the gate refused the file
     SDL_Surface *picture = nullptr;
     int opened = 0;
+    DataRefusal why{}; // when not opened: the reason, for standard error
 };
 
 #ifndef __EMSCRIPTEN__
+// Asked at every read of a decode: a quit ends it early, so that shutting
+// down never waits for a long picture.
+static int Quitting(void *arg)
+{
+    auto *self = static_cast<TGamePreload *>(arg);
+    SDL_mutexP(self->lock);
+    const bool quit = self->quit;
+    SDL_mutexV(self->lock);
+    return quit ? 1 : 0;
+}
+
 static int DecodeAhead(void *arg)
 {
     auto *self = static_cast<TGamePreload *>(arg);
@@ -53,14 +65,16 @@ static int DecodeAhead(void *arg)
         DataFile file{};
         SDL_Surface *picture = nullptr;
         int opened = 0;
-        if (DataFile_Load(name, DataPicture, &file)) {
-            picture = TGameTexture_Decode(file.data, file.size, self->converted ? &self->format : nullptr, 1,
-                                          &opened);
+        DataRefusal why{};
+        if (DataFile_Load(name, DataKind::Picture, &file, &why)) {
+            picture = TGameTexture_Decode(&file, self->converted ? &self->format : nullptr, 1, &opened, &why,
+                                          Quitting, self);
         }
         SDL_mutexP(self->lock);
         self->file = file;
         self->picture = picture;
         self->opened = opened;
+        self->why = why;
         self->busy = false;
         self->done = true;
         SDL_CondBroadcast(self->changed);
@@ -123,6 +137,7 @@ static void Drop(TGamePreload *self)
     self->picture = nullptr;
     DataFile_Free(&self->file);
     self->opened = 0;
+    self->why = DataRefusal{};
     self->done = false;
 }
 
@@ -176,8 +191,8 @@ static bool StillTheSame(const char *filename, const DataFile &decoded)
         return false;
     }
     DataFile now{};
-    const bool same = DataFile_Load(filename, DataPicture, &now) == 1 && now.size == decoded.size &&
-                      std::memcmp(now.data, decoded.data, now.size) == 0;
+    const bool same = DataFile_Load(filename, DataKind::Picture, &now, nullptr) == 1 &&
+                      now.size == decoded.size && std::memcmp(now.data, decoded.data, now.size) == 0;
     DataFile_Free(&now);
     return same;
 }
@@ -191,7 +206,7 @@ void TGamePreload_Put(TGamePreload *self, TGameScreen *screen, int num, const ch
         // Only this thread touches the results while nothing is under way.
         SDL_mutexV(self->lock);
         if (ours && StillTheSame(filename, self->file)) {
-            TGameTexture_Put(screen->Texture, num, filename, self->picture, self->opened);
+            TGameTexture_Put(screen->Texture, num, filename, self->picture, self->opened, self->why.text);
             self->picture = nullptr;
             Drop(self);
             return;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -13,6 +14,7 @@
 #include "datafile.h"
 #include "debug.h"
 #include "grp_keying.h"
+#include "input.h"
 
 namespace {
 
@@ -78,41 +80,161 @@ static void DropSlotCache(TGameTexture *self, int num)
 }
 
 #ifndef __EMSCRIPTEN__
-// The picture in bytes that passed the gate; nullptr when the decoder
-// refuses them all the same.
-static SDL_Surface *DecodeBytes(const unsigned char *data, std::size_t size)
+// The checked bytes as the decoder reads them, with a question between reads
+// that lets the caller abandon a long decode.
+struct PictureReader {
+    const unsigned char *data;
+    std::size_t size;
+    std::size_t pos;
+    int (*stop)(void *);
+    void *stop_arg;
+    bool stopped;
+};
+
+static PictureReader *ReaderOf(SDL_RWops *rw)
 {
+    return static_cast<PictureReader *>(rw->hidden.unknown.data1);
+}
+
+static int ReaderSeek(SDL_RWops *rw, int offset, int whence)
+{
+    PictureReader *r = ReaderOf(rw);
+    const long long base = whence == RW_SEEK_SET ? 0
+                                                 : (whence == RW_SEEK_CUR ? static_cast<long long>(r->pos)
+                                                                          : static_cast<long long>(r->size));
+    const long long to = base + offset;
+    if (to < 0 || to > static_cast<long long>(r->size)) {
+        SDL_SetError("seek outside the picture");
+        return -1;
+    }
+    r->pos = static_cast<std::size_t>(to);
+    return static_cast<int>(to);
+}
+
+static int ReaderRead(SDL_RWops *rw, void *ptr, int size, int maxnum)
+{
+    PictureReader *r = ReaderOf(rw);
+    // Asked at every read: the gate cut the image data into pieces small
+    // enough that reads come often.
+    if (r->stop && !r->stopped && r->stop(r->stop_arg)) {
+        r->stopped = true;
+    }
+    if (r->stopped) {
+        SDL_SetError("load abandoned");
+        return -1;
+    }
+    if (size <= 0 || maxnum <= 0) {
+        return 0;
+    }
+    const std::size_t each = static_cast<std::size_t>(size);
+    const std::size_t n = std::min(static_cast<std::size_t>(maxnum), (r->size - r->pos) / each);
+    std::memcpy(ptr, r->data + r->pos, n * each);
+    r->pos += n * each;
+    return static_cast<int>(n);
+}
+
+static int ReaderWrite(SDL_RWops *, const void *, int, int)
+{
+    return -1;
+}
+
+static int ReaderClose(SDL_RWops *rw)
+{
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+// The picture in a file that passed the gate; nullptr when the decoder
+// refuses it all the same (the reason in *why), or when `stop` said so.
+static SDL_Surface *DecodeBytes(const DataFile &file, DataRefusal *why, int (*stop)(void *), void *stop_arg)
+{
+    PictureReader reader{file.data, file.size, 0, stop, stop_arg, false};
     SDL_Surface *plane = nullptr;
-    SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    // Without a question to ask, SDL's own memory reader does.
+    SDL_RWops *rw = stop ? SDL_AllocRW() : SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+    if (rw && stop) {
+        rw->seek = ReaderSeek;
+        rw->read = ReaderRead;
+        rw->write = ReaderWrite;
+        rw->close = ReaderClose;
+        rw->hidden.unknown.data1 = &reader;
+    }
     if (rw) {
-        // Each kind to its own decoder: nothing is left to guessing. The gate
-        // has already walked the whole file, so its first bytes tell which.
-        const bool bmp = size >= 2 && data[0] == 'B' && data[1] == 'M';
-        plane = bmp ? IMG_LoadBMP_RW(rw) : IMG_LoadPNG_RW(rw);
+        // Each form to its own decoder, as the gate found it: nothing is
+        // left to guessing.
+        switch (file.form) {
+        case DataForm::Png:
+            plane = IMG_LoadPNG_RW(rw);
+            break;
+        case DataForm::Bmp:
+            plane = IMG_LoadBMP_RW(rw);
+            break;
+        case DataForm::None:
+        case DataForm::WavPcm:
+        case DataForm::WavMsAdpcm:
+        case DataForm::WavImaAdpcm:
+        case DataForm::Module:
+        case DataForm::Ogg:
+        case DataForm::Text:
+            SDL_SetError("not a picture");
+            break;
+        }
         SDL_RWclose(rw);
+    }
+    if (reader.stopped) {
+        DataRefusal_Say(why, "load abandoned: the game is quitting");
+        SDL_FreeSurface(plane);
+        return nullptr;
+    }
+    if (!plane) {
+        DataRefusal_Say(why, "the decoder refused it: %s", SDL_GetError());
     }
     return plane;
 }
 #endif
 
-// A picture decoded from bytes that passed the gate; nullptr when the file
-// is not a whole, sane PNG or the decoder refuses it all the same.
-static SDL_Surface *LoadPicture(const char *filename)
+SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *),
+                                        void *stop_arg)
 {
     DataFile file{};
-    if (!DataFile_Load(filename, DataPicture, &file)) {
+    if (!DataFile_Load(path, DataKind::Picture, &file, why)) {
         return nullptr;
     }
 #ifdef __EMSCRIPTEN__
     // The browser's image calls take no kind and decode only by name.
+    (void)stop;
+    (void)stop_arg;
     DataFile_Free(&file);
-    return IMG_Load(filename);
+    SDL_Surface *plane = IMG_Load(path);
+    if (!plane) {
+        DataRefusal_Say(why, "the decoder refused it: %s", SDL_GetError());
+    }
 #else
-    SDL_Surface *plane = DecodeBytes(file.data, file.size);
+    SDL_Surface *plane = DecodeBytes(file, why, stop, stop_arg);
     DataFile_Free(&file);
-    return plane;
 #endif
+    return plane;
 }
+
+namespace {
+
+// Asked between reads of a picture the main thread decodes: has a quit
+// come? The event is left for the frame loop.
+struct QuitWatch {
+    uint32_t pumped; // ticks
+    bool quitting;
+};
+
+#ifndef __EMSCRIPTEN__
+int QuitAsked(void *arg)
+{
+    auto *w = static_cast<QuitWatch *>(arg);
+    w->quitting = InputQuitPending(&w->pumped) != 0;
+    return w->quitting ? 1 : 0;
+}
+#endif
+
+} // namespace
 
 // A decoded picture in the form its slot keeps: converted once to the
 // display's format, so that drawing needs no conversion. Without a display
@@ -179,19 +301,32 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         return;
     }
     EmptySlot(self, num);
-    SDL_Surface *plane = filename ? LoadPicture(filename) : nullptr;
+    QuitWatch watch{SDL_GetTicks(), false};
+    DataRefusal why{};
+    // With no video there is no event queue to look at; the page's loads
+    // are quick, and a page is not quit.
+#ifdef __EMSCRIPTEN__
+    int (*const stop)(void *) = nullptr;
+#else
+    int (*const stop)(void *) = SDL_WasInit(SDL_INIT_VIDEO) ? QuitAsked : nullptr;
+#endif
+    SDL_Surface *plane = filename ? TGameTexture_DecodePicture(filename, &why, stop, &watch) : nullptr;
     if (!plane) {
-        Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+        // A load cut short for a quit is no fault of the file.
+        if (!watch.quitting) {
+            Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+            DebugReason(filename ? filename : "(null)", why.text);
+        }
         return;
     }
     self->bitmap[num] = Converted(plane, GameScreen ? GameScreen->format : nullptr, preconv);
 }
 
 #ifndef __EMSCRIPTEN__
-SDL_Surface *TGameTexture_Decode(const unsigned char *data, unsigned long size, SDL_PixelFormat *format,
-                                 int preconv, int *opened)
+SDL_Surface *TGameTexture_Decode(const DataFile *file, SDL_PixelFormat *format, int preconv, int *opened,
+                                 DataRefusal *why, int (*stop)(void *), void *stop_arg)
 {
-    SDL_Surface *plane = data ? DecodeBytes(data, size) : nullptr;
+    SDL_Surface *plane = file && file->data ? DecodeBytes(*file, why, stop, stop_arg) : nullptr;
     if (opened) {
         *opened = plane ? 1 : 0;
     }
@@ -200,7 +335,7 @@ SDL_Surface *TGameTexture_Decode(const unsigned char *data, unsigned long size, 
 #endif
 
 void TGameTexture_Put(TGameTexture *self, int num, [[maybe_unused]] const char *filename,
-                      SDL_Surface *picture, int opened)
+                      SDL_Surface *picture, int opened, [[maybe_unused]] const char *why)
 {
     if (!self || num < 0 || num >= TextureMax) {
         SDL_FreeSurface(picture); // accepts nullptr
@@ -210,6 +345,7 @@ void TGameTexture_Put(TGameTexture *self, int num, [[maybe_unused]] const char *
     if (!opened) {
         SDL_FreeSurface(picture);
         Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+        DebugReason(filename ? filename : "(null)", why);
         return;
     }
     self->bitmap[num] = picture;

@@ -23,17 +23,30 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
 SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index); // nullptr outside 0-15
 
 // A load in two halves, so that the slow half can run ahead of time on a
-// thread of its own (grp_preload). Decode takes bytes that passed the gate
-// (DataFile_Load, DataPicture) and converts the picture to `format` when it
-// is given and `preconv` is 1; it touches no bank and no state shared with
-// the game. *opened is 0 when the decoder refused the bytes, so the load's
-// failure line is due; the result is also nullptr, with *opened 1, when the
-// conversion failed. Put then does the rest of TGameTexture_Load: the slot's
-// old picture and pieces go, and `picture` (owned from here on) takes its
-// place, or the slot stays empty with the failure line for `filename`.
-SDL_Surface *TGameTexture_Decode(const unsigned char *data, unsigned long size, SDL_PixelFormat *format,
-                                 int preconv, int *opened);
-void TGameTexture_Put(TGameTexture *self, int num, const char *filename, SDL_Surface *picture, int opened);
+// thread of its own (grp_preload). Decode takes a file that passed the gate
+// (DataFile_Load, DataKind::Picture) and converts the picture to `format`
+// when it is given and `preconv` is 1; it touches no bank and no state
+// shared with the game. *opened is 0 when the decoder refused the bytes, so
+// the load's failure line is due (the reason, then, in *why, which may be
+// null); the result is also nullptr, with *opened 1, when the conversion
+// failed. `stop`, when given, is asked at every read of the decoder: once it
+// answers nonzero the decode is abandoned (*opened 0, and "abandoned" in
+// *why). Put then does the rest of TGameTexture_Load: the slot's old picture
+// and pieces go, and `picture` (owned from here on) takes its place, or the
+// slot stays empty with the failure line for `filename` (and `why`, when
+// given, on standard error).
+struct DataFile;
+struct DataRefusal;
+SDL_Surface *TGameTexture_Decode(const DataFile *file, SDL_PixelFormat *format, int preconv, int *opened,
+                                 DataRefusal *why = nullptr, int (*stop)(void *) = nullptr,
+                                 void *stop_arg = nullptr);
+// The picture at `path` through the gate and the decoder, as SDL_image gives
+// it (not converted); nullptr when the file is refused or the decoder fails,
+// with the reason in *why (may be null). No state and no log, like Decode.
+SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *) = nullptr,
+                                        void *stop_arg = nullptr);
+void TGameTexture_Put(TGameTexture *self, int num, const char *filename, SDL_Surface *picture, int opened,
+                      const char *why = nullptr);
 
 // At 32 bpp SDL has no fast keyed blitter, and its run-length encoding only
 // pays on a surface of its own (its runs have no row index, so a piece low

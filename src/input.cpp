@@ -159,6 +159,23 @@ static void OpenLateJoysticks()
 }
 #endif
 
+int InputQuitPending(uint32_t *pumped)
+{
+#ifdef __EMSCRIPTEN__
+    // The page's loads are quick, and a page is not quit.
+    (void)pumped;
+    return 0;
+#else
+    constexpr uint32_t PumpEvery = 50; // ms
+    if (SDL_GetTicks() - *pumped >= PumpEvery) {
+        *pumped = SDL_GetTicks();
+        SDL_PumpEvents();
+    }
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0 ? 1 : 0;
+#endif
+}
+
 void InputPoll()
 {
 #ifdef __EMSCRIPTEN__

@@ -36,6 +36,11 @@ extern int GpKeySwap;
 void InputInit();
 void InputFree();
 void InputPoll();
+// Has a quit come (the window closed, or a SIGTERM or SIGINT, which SDL makes
+// a quit event) while a long load runs? The event is only looked at and
+// stays for InputPoll. `*pumped` (ticks, start it at SDL_GetTicks()) paces
+// the fetching of the window's own events. Main thread only.
+int InputQuitPending(uint32_t *pumped);
 int InputExit();
 int InputJoyKey(int side);
 int InputJoyKeyTriger(int side);

@@ -5,10 +5,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "datafile.h"
 #include "debug.h"
+#include "input.h"
 
 char BGMPool[BGMMax][BGMNameSize];
 Mix_Chunk *SEPool[SEMax];
@@ -57,49 +60,153 @@ void FreeMusic()
 // The browser build ships its tracks rendered to OGG under the same numbers,
 // and its mixer loads neither from memory nor by type: there the checked
 // file is handed on by name, from the page's own preloaded folder.
-Mix_Music *LoadMusic(const char *name)
+Mix_Music *LoadMusic(const char *name, DataRefusal *why)
 {
     DataFile file{};
-    const int ok = DataFile_Load(name, DataMusicOgg, &file);
+    const int ok = DataFile_Load(name, DataKind::MusicOgg, &file, why);
     DataFile_Free(&file);
     return ok ? Mix_LoadMUS(name) : nullptr;
 }
 
-Mix_Chunk *LoadEffect(const char *name)
+Mix_Chunk *DecodeEffect(const char *name, const DataFile &)
 {
-    DataFile file{};
-    const int ok = DataFile_Load(name, DataEffect, &file);
-    DataFile_Free(&file);
-    return ok ? Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1) : nullptr;
+    return Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1);
 }
 #else
-Mix_Music *LoadMusic(const char *name)
+Mix_Music *LoadMusic(const char *name, DataRefusal *why)
 {
-    if (!DataFile_Load(name, DataMusic, &MusicData)) {
+    if (!DataFile_Load(name, DataKind::Music, &MusicData, why)) {
         return nullptr;
     }
-    MusicRw = SDL_RWFromConstMem(MusicData.data, static_cast<int>(MusicData.size));
-    // Named as the one kind the game ships, so the mixer guesses at nothing;
+    // Named as the form the gate found, so the mixer guesses at nothing;
     // the reader stays ours (freesrc 0) and is closed with the track.
-    Mix_Music *music = MusicRw ? Mix_LoadMUSType_RW(MusicRw, MUS_MOD, 0) : nullptr;
+    Mix_MusicType type = MUS_NONE;
+    switch (MusicData.form) {
+    case DataForm::Module:
+        type = MUS_MOD;
+        break;
+    case DataForm::Ogg:
+        type = MUS_OGG;
+        break;
+    case DataForm::WavPcm:
+        type = MUS_WAV;
+        break;
+    case DataForm::None:
+    case DataForm::Png:
+    case DataForm::Bmp:
+    case DataForm::WavMsAdpcm:
+    case DataForm::WavImaAdpcm:
+    case DataForm::Text:
+        break;
+    }
+    MusicRw = SDL_RWFromConstMem(MusicData.data, static_cast<int>(MusicData.size));
+    Mix_Music *music = MusicRw && type != MUS_NONE ? Mix_LoadMUSType_RW(MusicRw, type, 0) : nullptr;
     if (!music) {
+        DataRefusal_Say(why, "the mixer refused it: %s", Mix_GetError());
         FreeMusic();
     }
     return music;
 }
 
-Mix_Chunk *LoadEffect(const char *name)
+// The chunk gets its own converted copy of the samples.
+Mix_Chunk *DecodeEffect(const char *, const DataFile &file)
 {
-    DataFile file{};
-    if (!DataFile_Load(name, DataEffect, &file)) {
-        return nullptr;
-    }
-    // The chunk gets its own converted copy of the samples.
-    Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data, static_cast<int>(file.size)), 1);
-    DataFile_Free(&file);
-    return chunk;
+    return Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data, static_cast<int>(file.size)), 1);
 }
 #endif
+
+// All effects loaded together may hold at most this much after conversion
+// to the mixer's format; the shipped seven hold 320 KB. One 4 MB effect at
+// 8 kHz becomes 32 MB, so 64 lines naming it once took 2 GB.
+constexpr std::size_t EffectsBytesMax = std::size_t{32} * 1024 * 1024;
+constexpr int EffectsMegabytes = 32;
+
+// What the list's reading knows of each file it has tried: a file is decoded
+// once, however many lines (or names) lead to it; a later line gets the same
+// chunk, or the same failure.
+struct EffectTried {
+    DataFileId id;
+    Mix_Chunk *chunk; // nullptr: it failed
+    DataRefusal why;
+};
+
+struct EffectsRead {
+    std::vector<EffectTried> tried;
+    std::size_t bytes = 0; // of every chunk decoded, until the reading ends
+};
+
+bool SameFile(const DataFileId &a, const DataFileId &b)
+{
+    return a.dev == b.dev && a.ino == b.ino;
+}
+
+// At least what the mixer's converter makes of `frames` at `rate`: 16-bit
+// stereo at the mixer's rate, with room for its rounding.
+std::uint64_t ConvertedAtLeast(const DataFile &file)
+{
+    constexpr std::uint64_t BytesPerFrame = 4;
+    return file.rate > 0 ? file.frames * BytesPerFrame * MixRate / file.rate / 2 : 0;
+}
+
+Mix_Chunk *LoadEffect(const char *name, EffectsRead *read, DataRefusal *why)
+{
+    DataFileId id{};
+    const bool known = DataFile_Identify(name, &id) == 1;
+    if (known) {
+        for (const EffectTried &t : read->tried) {
+            if (SameFile(t.id, id)) {
+                *why = t.why;
+                return t.chunk;
+            }
+        }
+    }
+    DataFile file{};
+    Mix_Chunk *chunk = nullptr;
+    if (DataFile_Load(name, DataKind::Effect, &file, why)) {
+        // Refused before any work when even the least it can become is too much.
+        if (read->bytes + ConvertedAtLeast(file) > EffectsBytesMax) {
+            DataRefusal_Say(why, "over the %d MB of effects", EffectsMegabytes);
+        } else {
+            chunk = DecodeEffect(name, file);
+            if (!chunk) {
+                DataRefusal_Say(why, "the mixer refused it: %s", Mix_GetError());
+            } else if (read->bytes + chunk->alen > EffectsBytesMax) {
+                Mix_FreeChunk(chunk);
+                chunk = nullptr;
+                DataRefusal_Say(why, "over the %d MB of effects", EffectsMegabytes);
+            } else {
+                read->bytes += chunk->alen;
+            }
+        }
+    }
+    DataFile_Free(&file);
+    // A file that cannot even be opened costs nothing to try again.
+    if (known) {
+        read->tried.push_back(EffectTried{id, chunk, *why});
+    }
+    return chunk;
+}
+
+// Held by another slot than `num`?
+bool SharedChunk(const Mix_Chunk *chunk, int num)
+{
+    for (int i = 0; i < SEMax; i++) {
+        if (i != num && SEPool[i] == chunk) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Tried(const EffectsRead &read, const Mix_Chunk *chunk)
+{
+    for (const EffectTried &t : read.tried) {
+        if (t.chunk == chunk) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool IsDigit(char c)
 {
@@ -116,10 +223,12 @@ void PlayMusic(int req, int loops)
     if (MusicFailed[req]) {
         return;
     }
-    SoundTrack = LoadMusic(BGMPool[req]);
+    DataRefusal why{};
+    SoundTrack = LoadMusic(BGMPool[req], &why);
     if (!SoundTrack) {
         MusicFailed[req] = true;
         Debugger("Mix_LoadMUS failed: Cannot open %s\n", BGMPool[req]);
+        DebugReason(BGMPool[req], why.text);
         return;
     }
     Mix_PlayMusic(SoundTrack, loops);
@@ -169,7 +278,10 @@ void SoundReadList(FILE *fp)
     char name[BGMNameSize];
     char kind = 0;
     int num = 0;
-    while (std::fgets(line, sizeof(line), fp)) {
+    EffectsRead read;
+    // A quit stops the reading of a long list; the frame loop then sees it.
+    uint32_t pumped = SDL_GetTicks();
+    while (!InputQuitPending(&pumped) && std::fgets(line, sizeof(line), fp)) {
         if (!SoundParseLine(line, &kind, &num, name, sizeof(name))) {
             continue;
         }
@@ -178,14 +290,24 @@ void SoundReadList(FILE *fp)
             MusicFailed[num] = false;
             continue;
         }
-        // A second line for the same effect replaces the first one's sample.
-        if (SEPool[num]) {
-            Mix_FreeChunk(SEPool[num]);
-            SEPool[num] = nullptr;
+        // A second line for the same effect replaces the first one's sample;
+        // the sample itself stays until the list is read, as a later line
+        // may name its file again.
+        Mix_Chunk *old = SEPool[num];
+        SEPool[num] = nullptr;
+        if (old && !SharedChunk(old, -1) && !Tried(read, old)) {
+            Mix_FreeChunk(old); // from before this list
         }
-        SEPool[num] = LoadEffect(name);
+        DataRefusal why{};
+        SEPool[num] = LoadEffect(name, &read, &why);
         if (!SEPool[num]) {
             Debugger("Mix_LoadWAV failed: Cannot open %s\n", name);
+            DebugReason(name, why.text);
+        }
+    }
+    for (const EffectTried &t : read.tried) {
+        if (t.chunk && !SharedChunk(t.chunk, -1)) {
+            Mix_FreeChunk(t.chunk);
         }
     }
 }
@@ -215,12 +337,14 @@ void SoundInit()
     // The list too is read through the gate: a FIFO or a device in its place
     // would block or never end.
     DataFile list{};
-    const bool read = DataFile_Load("snd.lst", DataSoundList, &list) == 1;
+    DataRefusal why{};
+    const bool read = DataFile_Load("snd.lst", DataKind::SoundList, &list, &why) == 1;
     // An empty list names nothing (and fmemopen takes no empty buffer).
     FILE *fp = read && list.size > 0 ? fmemopen(list.data, list.size, "r") : nullptr;
     if (!read || (list.size > 0 && !fp)) {
         DataFile_Free(&list);
         Debugger("fopen failed: Cannot open %s\n", "snd.lst");
+        DebugReason("snd.lst", why.text);
         SoundEnable = 0;
         return;
     }
@@ -238,10 +362,14 @@ void SoundFree()
         for (int ch = 0; ch < EffectChannels; ch++) {
             Mix_HaltChannel(ch);
         }
+        // Lines naming one file share its chunk: each is freed once.
         for (int i = 0; i < SEMax; i++) {
             if (SEPool[i]) {
-                Mix_FreeChunk(SEPool[i]);
+                Mix_Chunk *chunk = SEPool[i];
                 SEPool[i] = nullptr;
+                if (!SharedChunk(chunk, i)) {
+                    Mix_FreeChunk(chunk);
+                }
             }
         }
     }

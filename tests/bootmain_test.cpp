@@ -40,7 +40,13 @@ TEST(BootPlatform, ClockAndWaitWorkWithoutTheTimerPart)
     EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_TIMER));
     EXPECT_NE(0u, SDL_WasInit(SDL_INIT_VIDEO));
     EXPECT_NE(0u, SDL_WasInit(SDL_INIT_JOYSTICK));
-    const int without = Threads();
+    // The joined thread can linger in /proc for a moment after the join
+    // returns (seen under qemu-user on a loaded machine), so give it a second.
+    int without = Threads();
+    for (int i = 0; ClassicSdl() && without != with_timer - 1 && i < 100; i++) {
+        SDL_Delay(10);
+        without = Threads();
+    }
     if (ClassicSdl()) {
         EXPECT_EQ(with_timer - 1, without) << "the timer thread is still there";
     } else {

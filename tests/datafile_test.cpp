@@ -21,9 +21,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Check(int kind, const std::string &bytes)
+// The check on a copy of `bytes`; *mended, when given, receives what the
+// library would be handed.
+int Check(DataKind kind, std::string bytes, std::string *mended = nullptr, DataFile *file = nullptr,
+          std::string *why = nullptr)
 {
-    return DataFile_Check(kind, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    std::size_t size = bytes.size();
+    DataRefusal refusal{};
+    const int ok = DataFile_Check(kind, reinterpret_cast<unsigned char *>(&bytes[0]), &size, file, &refusal);
+    if (mended) {
+        *mended = bytes.substr(0, size);
+    }
+    if (why) {
+        *why = refusal.text;
+    }
+    return ok;
 }
 
 struct GateCase {
@@ -32,7 +44,7 @@ struct GateCase {
     int expected;
 };
 
-void RunTable(int kind, const std::vector<GateCase> &cases)
+void RunTable(DataKind kind, const std::vector<GateCase> &cases)
 {
     for (const GateCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +82,7 @@ TEST(DataFileGate, Pictures)
     bmp += std::string(24, '\0');
     bmp += std::string(16, '\x7f');
     RunTable(
-        DataPicture,
+        DataKind::Picture,
         {
             {"good", good, 1},
             {"largest side", Png(PictureSideMax, 1), 1},
@@ -115,10 +127,10 @@ TEST(DataFileGate, ShippedPictureCutAnywhereIsRefused)
 {
     const std::string pic = Read(std::string(BRUSHWAG_DATA_DIR) + "/gfx/chara01_1.png");
     ASSERT_GT(pic.size(), 1000u);
-    ASSERT_EQ(1, Check(DataPicture, pic));
+    ASSERT_EQ(1, Check(DataKind::Picture, pic));
     for (size_t cut = 0; cut < pic.size(); cut += cut < 300 ? 1 : 97) {
         SCOPED_TRACE(cut);
-        ASSERT_EQ(0, Check(DataPicture, pic.substr(0, cut)));
+        ASSERT_EQ(0, Check(DataKind::Picture, pic.substr(0, cut)));
     }
 }
 
@@ -130,63 +142,127 @@ TEST(DataFileGate, Effects)
         return Wav(f);
     };
     const std::string good = Wav(WavFormat{});
-    RunTable(DataEffect, {
-                             {"good", good, 1},
-                             {"8-bit stereo 8 kHz", with([](WavFormat &f) {
-                                  f.bits = 8;
-                                  f.channels = 2;
-                                  f.rate = 8000;
-                              }),
-                              1},
-                             {"LIST before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INFO")), 1},
-                             {"block align 0", with([](WavFormat &f) { f.align = 0; }), 0},
-                             {"block align not the frame size", with([](WavFormat &f) { f.align = 3; }), 0},
-                             {"byte rate wrong", with([](WavFormat &f) { f.byterate = 7; }), 0},
-                             {"no channels", with([](WavFormat &f) { f.channels = 0; }), 0},
-                             {"three channels", with([](WavFormat &f) { f.channels = 3; }), 0},
-                             {"rate 0", with([](WavFormat &f) { f.rate = 0; }), 0},
-                             {"rate 1 (the converter recursed)", with([](WavFormat &f) { f.rate = 1; }), 0},
-                             {"rate 4 GHz", with([](WavFormat &f) { f.rate = 4000000000u; }), 0},
-                             {"12 bits", with([](WavFormat &f) { f.bits = 12; }), 0},
-                             {"IMA ADPCM", with([](WavFormat &f) {
-                                  f.tag = 0x11;
-                                  f.bits = 4;
-                                  f.align = 256;
-                              }),
-                              0},
-                             {"extensible", with([](WavFormat &f) { f.tag = 0xfffe; }), 0},
-                             {"data past the end", good.substr(0, good.size() - 1), 0},
-                             {"odd chunk before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INF")), 0},
-                             {"unknown chunk before fmt", Wav(WavFormat{}, RiffChunk("smpl", "abcd")), 0},
-                             {"no data chunk", good.substr(0, 36), 0},
-                             {"fmt of 14 bytes", Replace(good, 16, std::string("\x0e", 1)), 0},
-                             {"RIFF but not WAVE", Replace(good, 8, "AVI "), 0},
-                             {"55-byte FLAC", Flac55(), 0},
-                             {"Ogg", "OggS" + std::string(60, '\0'), 0},
-                             {"empty", "", 0},
-                         });
+    RunTable(DataKind::Effect,
+             {
+                 {"good", good, 1},
+                 {"8-bit stereo 8 kHz", with([](WavFormat &f) {
+                      f.bits = 8;
+                      f.channels = 2;
+                      f.rate = 8000;
+                  }),
+                  1},
+                 {"LIST before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INFO")), 1},
+                 {"block align 0", with([](WavFormat &f) { f.align = 0; }), 0},
+                 {"block align not the frame size", with([](WavFormat &f) { f.align = 3; }), 0},
+                 {"byte rate wrong", with([](WavFormat &f) { f.byterate = 7; }), 0},
+                 {"no channels", with([](WavFormat &f) { f.channels = 0; }), 0},
+                 {"three channels", with([](WavFormat &f) { f.channels = 3; }), 0},
+                 {"rate 0", with([](WavFormat &f) { f.rate = 0; }), 0},
+                 {"rate 1 (the converter recursed)", with([](WavFormat &f) { f.rate = 1; }), 0},
+                 {"rate 4 GHz", with([](WavFormat &f) { f.rate = 4000000000u; }), 0},
+                 {"12 bits", with([](WavFormat &f) { f.bits = 12; }), 0},
+                 {"IMA ADPCM without its samples per block", with([](WavFormat &f) {
+                      f.tag = 0x11;
+                      f.bits = 4;
+                      f.align = 256;
+                  }),
+                  0},
+                 {"extensible", with([](WavFormat &f) { f.tag = 0xfffe; }), 0},
+                 {"data past the end", good.substr(0, good.size() - 1), 0},
+                 {"odd chunk before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INF")), 0},
+                 {"unknown chunk before fmt", Wav(WavFormat{}, RiffChunk("smpl", "abcd")), 0},
+                 {"no data chunk", good.substr(0, 36), 0},
+                 {"fmt of 14 bytes", Replace(good, 16, std::string("\x0e", 1)), 0},
+                 {"RIFF but not WAVE", Replace(good, 8, "AVI "), 0},
+                 {"55-byte FLAC", Flac55(), 0},
+                 {"Ogg", "OggS" + std::string(60, '\0'), 0},
+                 {"empty", "", 0},
+             });
 }
 
-TEST(DataFileGate, Music)
+// The ADPCM kinds SDL's sample loader decodes, each with the structure its
+// decoder trusts: a block that holds exactly its samples, and table indices
+// in range in every block.
+TEST(DataFileGate, AdpcmEffects)
 {
-    const std::string good = modfix::Module();
-    RunTable(DataMusic, {
-                            {"good", good, 1},
-                            {"41-byte RIFF/WAVE", RiffWave41(), 0},
-                            {"a whole WAV", Wav(WavFormat{}), 0},
-                            {"empty", "", 0},
-                            {"header cut short", good.substr(0, 1083), 0},
-                            {"sample data cut short", good.substr(0, good.size() - 1), 0},
-                            {"another channel tag", Replace(good, 1080, "8CHN"), 0},
-                            {"pattern 64 in the order list", Replace(good, 952 + 5, "\x40"), 0},
-                            {"song length 0", Replace(good, 950, std::string("\0", 1)), 0},
-                            {"volume over 64", Replace(good, 20 + 25, "\x41"), 0},
-                            {"loop past the sample", Replace(good, 20 + 26, "\x01"), 0},
-                        });
+    auto with = [](auto change) {
+        Adpcm a;
+        change(a);
+        return AdpcmWav(a);
+    };
+    const auto ms = [](Adpcm &a) { a.tag = 2; };
+    RunTable(DataKind::Effect,
+             {
+                 {"IMA mono", with([](Adpcm &) {}), 1},
+                 {"IMA stereo", with([](Adpcm &a) {
+                      a.channels = 2;
+                      a.align = 512;
+                  }),
+                  1},
+                 {"IMA step index 88", with([](Adpcm &a) { a.index = 88; }), 1},
+                 {"IMA step index 89", with([](Adpcm &a) { a.index = 89; }), 0},
+                 {"IMA samples per block not what the block holds",
+                  with([](Adpcm &a) { a.block_samples = 600; }), 0},
+                 {"IMA block of no whole sample group", with([](Adpcm &a) { a.align = 258; }), 0},
+                 {"IMA block no bigger than its header", with([](Adpcm &a) { a.align = 4; }), 0},
+                 {"MS mono", with(ms), 1},
+                 {"MS stereo", with([&](Adpcm &a) {
+                      ms(a);
+                      a.channels = 2;
+                      a.align = 512;
+                  }),
+                  1},
+                 {"MS predictor 6", with([&](Adpcm &a) {
+                      ms(a);
+                      a.index = 6;
+                  }),
+                  1},
+                 {"MS predictor 7", with([&](Adpcm &a) {
+                      ms(a);
+                      a.index = 7;
+                  }),
+                  0},
+                 {"MS with 6 coefficient pairs", with([&](Adpcm &a) {
+                      ms(a);
+                      a.coefficients = 6;
+                  }),
+                  0},
+                 {"MS samples per block not what the block holds", with([&](Adpcm &a) {
+                      ms(a);
+                      a.block_samples = 100;
+                  }),
+                  0},
+                 {"MS cut inside its first block", with(ms).substr(0, 44 + 50 - 16 + 100), 0},
+             });
+    // The frames are known before decoding: blocks times samples per block.
+    DataFile f{};
+    ASSERT_EQ(1, Check(DataKind::Effect, with([](Adpcm &) {}), nullptr, &f));
+    EXPECT_EQ(DataForm::WavImaAdpcm, f.form);
+    EXPECT_EQ(8u * 505, f.frames);
+    ASSERT_EQ(1, Check(DataKind::Effect, with(ms), nullptr, &f));
+    EXPECT_EQ(DataForm::WavMsAdpcm, f.form);
+    EXPECT_EQ(8u * 500, f.frames);
 }
 
-// The browser build's music: the first page of a Vorbis stream.
-TEST(DataFileGate, BrowserMusic)
+// A module of `tag` with patterns of `channels`.
+std::string Tagged(const char *tag, unsigned channels)
+{
+    modfix::Shape shape;
+    shape.tag = tag;
+    shape.channels = channels;
+    return modfix::Module(shape);
+}
+
+std::string OldForm()
+{
+    modfix::Shape shape;
+    shape.tag = "";
+    return modfix::Module(shape);
+}
+
+// The smallest Ogg Vorbis stream the check takes: one page, the
+// identification header.
+std::string OggFirstPage()
 {
     std::string page = "OggS";
     page += std::string("\0\2", 2);     // version 0, beginning of the stream
@@ -194,36 +270,225 @@ TEST(DataFileGate, BrowserMusic)
     page += std::string("\1\x1e", 2);   // one segment of 30 bytes
     page += std::string("\1vorbis", 7); // identification header
     page += std::string(23, '\0');
-    RunTable(DataMusicOgg, {
-                               {"first page", page, 1},
-                               {"not the first page", Replace(page, 5, std::string("\0", 1)), 0},
-                               {"another codec", Replace(page, 29, "theora"), 0},
-                               {"cut short", page.substr(0, 57), 0},
-                               {"a module", modfix::Module(), 0},
-                           });
-    EXPECT_EQ(0, Check(DataMusic, page)); // the native build plays modules only
+    return page;
+}
+
+// Every module form the tracker library plays, Ogg Vorbis and PCM WAV are
+// music; what is cut short, or names no form, is not.
+TEST(DataFileGate, Music)
+{
+    const std::string good = modfix::Module();
+    const std::string ogg = OggFirstPage();
+    badfile::WavFormat adpcm;
+    adpcm.tag = 0x11;
+    RunTable(DataKind::Music, {
+                                  {"good", good, 1},
+                                  {"M!K!", Tagged("M!K!", 4), 1},
+                                  {"FLT4", Tagged("FLT4", 4), 1},
+                                  {"4CHN", Tagged("4CHN", 4), 1},
+                                  {"2CHN", Tagged("2CHN", 2), 1},
+                                  {"6CHN", Tagged("6CHN", 6), 1},
+                                  {"8CHN", Tagged("8CHN", 8), 1},
+                                  {"10CH", Tagged("10CH", 10), 1},
+                                  {"32CH", Tagged("32CH", 32), 1},
+                                  {"the old 15-sample form", OldForm(), 1},
+                                  {"a whole WAV", Wav(WavFormat{}), 1},
+                                  {"Ogg Vorbis", ogg, 1},
+                                  {"8CHN with four-channel patterns", Replace(good, 1080, "8CHN"), 0},
+                                  {"33CH", Tagged("33CH", 33), 0},
+                                  {"0CHN", Tagged("0CHN", 4), 0},
+                                  {"the old form cut short", OldForm().substr(0, OldForm().size() - 1), 0},
+                                  {"41-byte RIFF/WAVE", RiffWave41(), 0},
+                                  {"ADPCM WAV (the music stream plays PCM only)", Wav(adpcm), 0},
+                                  {"Ogg cut inside its page", ogg.substr(0, ogg.size() - 1), 0},
+                                  {"empty", "", 0},
+                                  {"header cut short", good.substr(0, 1083), 0},
+                                  {"sample data cut short", good.substr(0, good.size() - 1), 0},
+                                  {"pattern 64 in the order list", Replace(good, 952 + 5, "\x40"), 0},
+                                  {"song length 0", Replace(good, 950, std::string("\0", 1)), 0},
+                                  {"loop past the sample", Replace(good, 20 + 26, "\x01"), 0},
+                              });
+    std::string why;
+    EXPECT_EQ(0, Check(DataKind::Music, good.substr(0, good.size() - 1), nullptr, nullptr, &why));
+    EXPECT_EQ("module data cut short at byte 4107 of 4108", why);
+}
+
+// Out of range but harmless: clamped where the library would read them, so
+// the module still plays.
+TEST(DataFileGate, HarmlessModuleBytesAreClamped)
+{
+    struct Case {
+        const char *name;
+        std::string module;
+        std::size_t at;
+        char before, after;
+    };
+    const std::string good = modfix::Module();
+    const std::string old_form = OldForm();
+    const Case cases[] = {
+        {"finetune 31", good, 20 + 24, '\x1f', '\x0f'},
+        {"volume 65", good, 20 + 25, '\x41', '\x40'},
+        {"volume 255", good, 20 + 25, '\xff', '\x40'},
+        {"song length 200", good, 950, '\xc8', '\x80'},
+        {"old form: volume 65", old_form, 20 + 25, '\x41', '\x40'},
+        {"old form: song length 129", old_form, 470, '\x81', '\x80'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string mended;
+        ASSERT_EQ(1, Check(DataKind::Music, Replace(c.module, c.at, std::string(1, c.before)), &mended));
+        EXPECT_EQ(Replace(c.module, c.at, std::string(1, c.after)), mended);
+    }
+}
+
+// Jumps to a position at or past the song's end, and breaks to a row past
+// 63, are cleared before the library sees them; every other command stays.
+TEST(DataFileGate, JumpsOutOfTheSongAreCleared)
+{
+    struct Case {
+        const char *name;
+        std::string tag;
+        unsigned channels;
+        modfix::Cell cell;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"jump to the last position", "M.K.", 4, {0, 0, 0xB, 1}, false},
+        {"jump to the song length", "M.K.", 4, {0, 0, 0xB, 2}, true},
+        {"jump to 255", "M.K.", 4, {5, 3, 0xB, 0xFF}, true},
+        {"break to row 0", "M.K.", 4, {0, 1, 0xD, 0x00}, false},
+        {"break to row 63", "M.K.", 4, {9, 2, 0xD, 0x63}, false},
+        {"break to row 64", "M.K.", 4, {9, 2, 0xD, 0x64}, true},
+        {"break to a row that is no decimal", "M.K.", 4, {9, 2, 0xD, 0x1A}, true},
+        {"break to row 99", "M.K.", 4, {63, 3, 0xD, 0x99}, true},
+        {"other commands keep their 0xFF", "M.K.", 4, {0, 0, 0xC, 0xFF}, false},
+        {"8CHN: jump on the last channel", "8CHN", 8, {63, 7, 0xB, 0x40}, true},
+        {"old form: jump to 255", "", 4, {1, 1, 0xB, 0xFF}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        modfix::Shape shape;
+        shape.tag = c.tag;
+        shape.channels = c.channels;
+        shape.songlength = 2;
+        shape.cells = {c.cell};
+        const std::string module = modfix::Module(shape);
+        shape.cells = {{c.cell.row, c.cell.channel, 0, 0}};
+        const std::string without = modfix::Module(shape);
+        std::string mended;
+        ASSERT_EQ(1, Check(DataKind::Music, module, &mended));
+        EXPECT_EQ(c.cleared ? without : module, mended);
+    }
+    std::string mended;
+    ASSERT_EQ(1, Check(DataKind::Music, modfix::JumpBreakModule(), &mended));
+    EXPECT_NE(modfix::JumpBreakModule(), mended);
+}
+
+// The browser build's music: the first page of a Vorbis stream.
+TEST(DataFileGate, BrowserMusic)
+{
+    const std::string page = OggFirstPage();
+    RunTable(DataKind::MusicOgg, {
+                                     {"first page", page, 1},
+                                     {"not the first page", Replace(page, 5, std::string("\0", 1)), 0},
+                                     {"another codec", Replace(page, 29, "theora"), 0},
+                                     {"cut short", page.substr(0, 57), 0},
+                                     {"a module", modfix::Module(), 0},
+                                 });
+}
+
+// Only the chunks the game needs reach the decoder: text, compressed text
+// (each a small bomb for the decoder's inflater), colour profiles and the
+// like are taken out, wherever they are, and what is left is the picture.
+TEST(DataFileGate, PicturesKeepOnlyTheChunksTheGameNeeds)
+{
+    const std::string pixels = Stored(std::string(8 * (1 + 8), '\1'));
+    const std::string plain = PngSignature + Ihdr(8, 8, 8, 0) + Chunk("IDAT", pixels.substr(0, 20)) +
+                              Chunk("IDAT", pixels.substr(20)) + Chunk("IEND", "");
+    const std::string bomb = Chunk("zTXt", std::string("Comment\0\0", 9) + std::string(40, 'z'));
+    const std::string with = PngSignature + Ihdr(8, 8, 8, 0) + Chunk("tEXt", std::string("a\0b", 3)) + bomb +
+                             bomb + Chunk("iCCP", std::string("p\0\0zzzz", 7)) + Chunk("gAMA", "abcd") +
+                             Chunk("IDAT", pixels.substr(0, 20)) + Chunk("iTXt", "x") + bomb +
+                             Chunk("IDAT", pixels.substr(20)) + Chunk("zTXt", "after") + Chunk("IEND", "") +
+                             "trailing bytes";
+    std::string mended;
+    ASSERT_EQ(1, Check(DataKind::Picture, with, &mended));
+    EXPECT_EQ(plain, mended);
+    // A palette picture keeps its palette and transparency, in order.
+    const std::string palette = PngSignature + Ihdr(2, 2, 8, 3) + Chunk("PLTE", "abcdef") +
+                                Chunk("tRNS", "\x10") + Chunk("IDAT", Stored(std::string(6, '\0'))) +
+                                Chunk("IEND", "");
+    const std::string noisy = PngSignature + Ihdr(2, 2, 8, 3) + Chunk("sRGB", "\0") +
+                              Chunk("PLTE", "abcdef") + Chunk("bKGD", "\0") + Chunk("tRNS", "\x10") + bomb +
+                              Chunk("IDAT", Stored(std::string(6, '\0'))) + Chunk("IEND", "");
+    ASSERT_EQ(1, Check(DataKind::Picture, noisy, &mended));
+    EXPECT_EQ(palette, mended);
+}
+
+// The reason a refusal gives, as standard error shows it.
+TEST(DataFileGate, RefusalsSayWhy)
+{
+    const std::string png = Png(16, 16);
+    struct Case {
+        const char *name;
+        DataKind kind;
+        std::string bytes;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"a picture cut", DataKind::Picture, png.substr(0, 60),
+         "picture data cut short at byte 60 (a chunk at byte 33 says 795 bytes)"},
+        {"not a picture", DataKind::Picture, "GIF89a", "not a PNG picture"},
+        {"no WAV", DataKind::Effect, "hello", "not a WAV file"},
+        {"a WAV at 4 GHz", DataKind::Effect,
+         [] {
+             WavFormat f;
+             f.rate = 4000000000u;
+             return Wav(f);
+         }(),
+         "WAV rate 4000000000 outside 8000-48000"},
+        {"a module cut", DataKind::Music, modfix::Module().substr(0, 2000),
+         "module data cut short at byte 2000 of 4108"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(0, Check(c.kind, c.bytes, nullptr, nullptr, &why));
+        EXPECT_EQ(c.why, why);
+    }
+    Write("cut.png", png.substr(0, 60));
+    DataFile f{};
+    DataRefusal why{};
+    EXPECT_EQ(0, DataFile_Load("cut.png", DataKind::Picture, &f, &why));
+    EXPECT_STREQ("picture data cut short at byte 60 (a chunk at byte 33 says 795 bytes)", why.text);
+    EXPECT_EQ(0, DataFile_Load("no_such_file.png", DataKind::Picture, &f, &why));
+    EXPECT_STREQ("No such file or directory", why.text);
 }
 
 // Every file the game ships passes its own check.
 TEST(DataFileGate, ShippedFilesPass)
 {
     const fs::path data(BRUSHWAG_DATA_DIR);
-    const std::pair<const char *, int> kinds[] = {
-        {"gfx", DataPicture}, {"sound", DataEffect}, {"music", DataMusic}};
+    const std::pair<const char *, DataKind> kinds[] = {
+        {"gfx", DataKind::Picture}, {"sound", DataKind::Effect}, {"music", DataKind::Music}};
     int files = 0;
     for (const auto &k : kinds) {
         for (const auto &e : fs::directory_iterator(data / k.first)) {
             SCOPED_TRACE(e.path().string());
             DataFile f{};
-            EXPECT_EQ(1, DataFile_Load(e.path().c_str(), k.second, &f));
-            EXPECT_EQ(fs::file_size(e.path()), f.size);
+            EXPECT_EQ(1, DataFile_Load(e.path().c_str(), k.second, &f, nullptr));
+            // Pictures go on with their image data in 1 KB pieces, 12 bytes of chunk each.
+            const std::size_t size = fs::file_size(e.path());
+            const std::size_t pieces = k.second == DataKind::Picture ? (size / 1024 + 1) * 12 : 0;
+            EXPECT_LE(size, f.size);
+            EXPECT_GE(size + pieces, f.size);
             DataFile_Free(&f);
             files++;
         }
     }
     EXPECT_GT(files, 10);
     DataFile f{};
-    EXPECT_EQ(1, DataFile_Load((data / "snd.lst").c_str(), DataSoundList, &f));
+    EXPECT_EQ(1, DataFile_Load((data / "snd.lst").c_str(), DataKind::SoundList, &f, nullptr));
     DataFile_Free(&f);
 }
 
@@ -241,11 +506,11 @@ TEST(DataFileLoad, OnlyRegularFilesUnderTheCap)
     {
         std::ofstream("big.lst");
     }
-    ASSERT_EQ(0, truncate("big.lst", static_cast<off_t>(DataFile_SizeMax(DataSoundList)) + 1));
+    ASSERT_EQ(0, truncate("big.lst", static_cast<off_t>(DataFile_SizeMax(DataKind::SoundList)) + 1));
     {
         std::ofstream("cap.lst");
     }
-    ASSERT_EQ(0, truncate("cap.lst", static_cast<off_t>(DataFile_SizeMax(DataSoundList))));
+    ASSERT_EQ(0, truncate("cap.lst", static_cast<off_t>(DataFile_SizeMax(DataKind::SoundList))));
     struct Case {
         const char *path;
         int expected;
@@ -259,14 +524,13 @@ TEST(DataFileLoad, OnlyRegularFilesUnderTheCap)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         DataFile f{};
-        EXPECT_EQ(c.expected, DataFile_Load(c.path, DataSoundList, &f));
+        EXPECT_EQ(c.expected, DataFile_Load(c.path, DataKind::SoundList, &f, nullptr));
         EXPECT_EQ(c.size, f.size);
         DataFile_Free(&f);
         EXPECT_EQ(nullptr, f.data);
     }
     DataFile f{};
-    EXPECT_EQ(0, DataFile_Load(nullptr, DataSoundList, &f));
-    EXPECT_EQ(0, DataFile_Load("good.lst", -1, &f));
+    EXPECT_EQ(0, DataFile_Load(nullptr, DataKind::SoundList, &f, nullptr));
     DataFile_Free(nullptr);
 }
 

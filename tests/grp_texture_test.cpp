@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "datafile.h"
 #include "grp_fixtures.h"
 #include "support/bad_files.h"
 
@@ -219,6 +222,69 @@ TEST_F(TextureBank, CutPictureIsALoadFailureWhereverItIsCut)
         TGameTexture_Load(bank, 0, "cut.png", screen, 1);
         EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, 0));
     }
+}
+
+// Compressed text and the like never reach the decoder, and the image data
+// reaches it in small pieces; the picture is the same. Before, each of the
+// 990 zTXt chunks of an 8 MB title was inflated: 20 s a load.
+TEST_F(TextureBank, DecoderSeesOnlyThePicture)
+{
+    const std::string title = badfile::Read(std::string(BRUSHWAG_DATA_DIR) + "/gfx/title_320.png");
+    ASSERT_GT(title.size(), 33u);
+    const std::string text = badfile::Chunk("zTXt", std::string("Comment\0\0", 9) + badfile::Stored("words"));
+    badfile::Write("plain.png", title);
+    badfile::Write("noisy.png", title.substr(0, 33) + text + text + title.substr(33));
+    SDL_Surface *plain = IMG_Load("plain.png");
+    ASSERT_NE(nullptr, plain);
+    for (const char *name : {"plain.png", "noisy.png"}) {
+        SCOPED_TRACE(name);
+        DataRefusal why{};
+        SDL_Surface *got = TGameTexture_DecodePicture(name, &why);
+        ASSERT_NE(nullptr, got) << why.text;
+        ASSERT_EQ(plain->w, got->w);
+        ASSERT_EQ(plain->h, got->h);
+        ASSERT_EQ(plain->pitch, got->pitch);
+        EXPECT_EQ(0,
+                  std::memcmp(plain->pixels, got->pixels, static_cast<std::size_t>(plain->pitch) * plain->h));
+        SDL_FreeSurface(got);
+    }
+    SDL_FreeSurface(plain);
+    // What the decoder is handed: no text, and no image data chunk over 1 KB.
+    DataFile file{};
+    ASSERT_EQ(1, DataFile_Load("noisy.png", DataKind::Picture, &file, nullptr));
+    int pieces = 0;
+    for (std::size_t pos = 8; pos + 12 <= file.size;) {
+        const std::uint32_t length = static_cast<std::uint32_t>(file.data[pos]) << 24 |
+                                     file.data[pos + 1] << 16 | file.data[pos + 2] << 8 | file.data[pos + 3];
+        const std::string type(reinterpret_cast<const char *>(file.data) + pos + 4, 4);
+        EXPECT_TRUE(type == "IHDR" || type == "IDAT" || type == "IEND") << type;
+        if (type == "IDAT") {
+            EXPECT_LE(length, 1024u);
+            pieces++;
+        }
+        pos += 12 + length;
+    }
+    EXPECT_GT(pieces, 1);
+    DataFile_Free(&file);
+}
+
+// A quit (SIGTERM, SIGINT and the close button all become one) abandons a
+// picture's decode; the slot stays empty with no log line, as the file is
+// not at fault, and the quit is left for the frame loop.
+TEST_F(TextureBank, LoadIsAbandonedForAQuit)
+{
+    badfile::Write("title.png", badfile::Read(std::string(BRUSHWAG_DATA_DIR) + "/gfx/title_320.png"));
+    sys_debug = 1;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(0, SDL_PushEvent(&quit));
+    TGameTexture_Load(bank, 0, "title.png", screen, 1);
+    EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, 0));
+    EXPECT_EQ("", ReadFile("debug.log"));
+    SDL_Event e;
+    ASSERT_EQ(1, SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUITMASK));
+    TGameTexture_Load(bank, 0, "title.png", screen, 1);
+    EXPECT_NE(nullptr, TGameTexture_GetTexture(bank, 0));
 }
 
 TEST_F(TextureBank, ConvertingWithoutAScreenKeepsThePicture)

@@ -21,6 +21,7 @@
 #include "common.h"
 #include "support/bad_files.h"
 #include "support/mod_fixture.h"
+#include "support/vorbis_fixture.h"
 
 namespace {
 
@@ -456,11 +457,11 @@ TEST_F(SoundTest, DamagedMusicFailsOnceAndLeaksNothing)
     Write("riff41.mod", RiffWave41());
     Write("empty.mod", "");
     Write("short.mod", modfix::Module().substr(0, 600));
-    Write("wave.mod", Wav(WavFormat{}, "", 20000));
+    Write("adpcm.mod", AdpcmWav(Adpcm{})); // the music stream plays PCM only
     ASSERT_EQ(0, mkfifo("fifo.mod", 0644));
     fs::create_symlink("/dev/zero", "zero.mod");
     modfix::WriteModule("good.mod");
-    const char *names[] = {"riff41.mod", "empty.mod", "short.mod", "wave.mod", "fifo.mod", "zero.mod"};
+    const char *names[] = {"riff41.mod", "empty.mod", "short.mod", "adpcm.mod", "fifo.mod", "zero.mod"};
     for (const char *name : names) {
         SCOPED_TRACE(name);
         std::remove("debug.log");
@@ -483,6 +484,143 @@ TEST_F(SoundTest, DamagedMusicFailsOnceAndLeaksNothing)
         SoundMusic(1);
         const std::string log = ReadLog();
         EXPECT_EQ(2, std::count(log.begin(), log.end(), '\n'));
+        SoundFree();
+    }
+}
+
+// However many lines (or names) lead to one file, it is decoded once: the
+// lines share its chunk, or all get its failure and their own log lines.
+// Each line's file used to be decoded again, so a 64 KB list naming one 4 MB
+// effect 9,300 times stalled start-up for minutes.
+TEST_F(SoundTest, EachFileIsDecodedOnce)
+{
+    using namespace badfile;
+    fs::create_symlink("a.wav", "link.wav");
+    WavFormat rate1;
+    rate1.rate = 1;
+    Write("bad.wav", Wav(rate1));
+    WriteList("S001 a.wav\nS002 a.wav\nS003 ./a.wav\nS004 link.wav\n"
+              "S005 none.wav\nS006 none.wav\nS007 bad.wav\nS008 ./bad.wav\n"
+              // A replaced line's sample stays for a later line that names it.
+              "S010 b.wav\nS010 c.wav\nS011 b.wav\nS010 b.wav\n");
+    SoundInit();
+    ASSERT_EQ(1, SoundEnable);
+    ASSERT_NE(nullptr, SEPool[1]);
+    for (int n : {2, 3, 4}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(SEPool[1], SEPool[n]);
+    }
+    EXPECT_EQ(100, Frames(1));
+    for (int n : {5, 6, 7, 8}) {
+        EXPECT_EQ(nullptr, SEPool[n]) << n;
+    }
+    EXPECT_EQ(200, Frames(10));
+    EXPECT_EQ(SEPool[10], SEPool[11]);
+    EXPECT_EQ("Mix_LoadWAV failed: Cannot open none.wav\nMix_LoadWAV failed: Cannot open none.wav\n"
+              "Mix_LoadWAV failed: Cannot open bad.wav\nMix_LoadWAV failed: Cannot open ./bad.wav\n",
+              ReadLog());
+    // Each shared chunk is freed once (the sanitizers and valgrind see a second free).
+    SoundFree();
+    for (int n = 0; n < SEMax; n++) {
+        EXPECT_EQ(nullptr, SEPool[n]);
+    }
+}
+
+// All effects together hold at most 32 MB after conversion; the one that
+// would go past it is a load failure, and the rest of the list loads. Every
+// 8-bit mono sample at the mixer's rate becomes 4 bytes (16-bit stereo).
+TEST_F(SoundTest, EffectsTogetherStayUnderTheirBudget)
+{
+    using namespace badfile;
+    WavFormat f;
+    f.bits = 8;
+    constexpr unsigned Frames12Mb = 3u << 20; // 3 MB of file, 12 MB converted
+    for (const char *name : {"big1.wav", "big2.wav", "big3.wav"}) {
+        Write(name, Wav(f, "", Frames12Mb));
+    }
+    // The same big file in every other slot costs nothing more.
+    std::string list = "S001 big1.wav\nS002 big2.wav\n";
+    for (int n = 10; n < SEMax; n++) {
+        list += "S0" + std::to_string(n) + " big1.wav\n";
+    }
+    WriteList(list + "S003 big3.wav\nS004 a.wav\n");
+    SoundInit();
+    ASSERT_EQ(1, SoundEnable);
+    ASSERT_NE(nullptr, SEPool[1]);
+    ASSERT_NE(nullptr, SEPool[2]);
+    EXPECT_EQ(std::size_t{Frames12Mb} * 4, SEPool[1]->alen);
+    EXPECT_EQ(SEPool[1], SEPool[63]);
+    EXPECT_EQ(nullptr, SEPool[3]);
+    EXPECT_EQ(100, Frames(4));
+    EXPECT_EQ("Mix_LoadWAV failed: Cannot open big3.wav\n", ReadLog());
+}
+
+// A quit (SIGTERM, SIGINT or the window closed, each a quit event) stops a
+// long list's reading, and the event stays for the frame loop to see.
+TEST_F(SoundTest, ListReadingStopsForAQuit)
+{
+    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+    std::string list;
+    for (int n = 1; n < 40; n++) {
+        list += "S0" + std::to_string(n) + " missing" + std::to_string(n) + ".wav\n";
+    }
+    WriteList(list + "S001 a.wav\n");
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(0, SDL_PushEvent(&quit));
+    SoundInit();
+    EXPECT_EQ(nullptr, SEPool[1]);
+    EXPECT_EQ("", ReadLog());
+    SDL_Event e;
+    EXPECT_EQ(1, SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK));
+}
+
+// Every form the gate lets through as music plays.
+TEST_F(SoundTest, EveryAcceptedMusicFormPlays)
+{
+    using namespace badfile;
+    struct Case {
+        const char *name;
+        std::string bytes;
+    };
+    auto tagged = [](const char *tag, unsigned channels) {
+        modfix::Shape shape;
+        shape.tag = tag;
+        shape.channels = channels;
+        return modfix::Module(shape);
+    };
+    modfix::Shape old_form;
+    old_form.tag = "";
+    std::string clamped = modfix::Module();
+    clamped[20 + 24] = 0x1f;               // finetune
+    clamped[20 + 25] = 65;                 // volume
+    clamped[950] = static_cast<char>(200); // song length
+    std::vector<Case> cases = {
+        {"M.K.", modfix::Module()},
+        {"M!K!", tagged("M!K!", 4)},
+        {"FLT4", tagged("FLT4", 4)},
+        {"4CHN", tagged("4CHN", 4)},
+        {"6CHN", tagged("6CHN", 6)},
+        {"8CHN", tagged("8CHN", 8)},
+        {"16CH", tagged("16CH", 16)},
+        {"15 samples", modfix::Module(old_form)},
+        {"finetune 31, volume 65, song length 200", clamped},
+        {"jump and break out of the song", modfix::JumpBreakModule()},
+        {"PCM WAV", Wav(WavFormat{}, "", 22050)},
+    };
+#ifdef BRUSHWAG_HAVE_VORBISENC
+    cases.push_back({"Ogg Vorbis", VorbisOfASecond()});
+#endif
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("debug.log");
+        Write("song", c.bytes);
+        WriteList("M001 song\n");
+        SoundInit();
+        SoundMusic(1);
+        EXPECT_NE(nullptr, SoundTrack);
+        EXPECT_EQ(1, Mix_PlayingMusic());
+        EXPECT_EQ("", ReadLog());
         SoundFree();
     }
 }
@@ -577,6 +715,27 @@ TEST_F(DiskSoundTest, EffectIsAudible)
     ASSERT_TRUE(fs::exists(quiet));
     EXPECT_GT(Peak(played), 6000);
     EXPECT_EQ(0, Peak(quiet));
+}
+
+// The ADPCM kinds SDL's loader decodes play as effects.
+TEST_F(DiskSoundTest, AdpcmEffectsAreAudible)
+{
+    using namespace badfile;
+    Adpcm ms;
+    ms.tag = 2;
+    ms.blocks = 40;
+    Adpcm ima;
+    ima.blocks = 40;
+    Write("ms.wav", AdpcmWav(ms));
+    Write("ima.wav", AdpcmWav(ima));
+    WriteList("S001 ms.wav\nS002 ima.wav\n");
+    for (int req : {1, 2}) {
+        SCOPED_TRACE(req);
+        const std::string played = (dir_ / ("played" + std::to_string(req) + ".raw")).string();
+        Run(played, req);
+        EXPECT_GT(Peak(played), 2000);
+    }
+    EXPECT_EQ("", ReadLog());
 }
 
 } // namespace

@@ -11,6 +11,19 @@ else()
     set(BW_INSTALL_DATA "${PROJECT_SOURCE_DIR}/data")
 endif()
 
+# The scripts find the launchers and programs where this build puts them,
+# below the prefix (a package build puts them elsewhere than bin/ and
+# libexec/).
+function(bw_below_prefix out dir)
+    if(IS_ABSOLUTE "${dir}")
+        file(RELATIVE_PATH dir "${CMAKE_INSTALL_PREFIX}" "${dir}")
+    endif()
+    set(${out} "${dir}" PARENT_SCOPE)
+endfunction()
+bw_below_prefix(bw_bindir "${CMAKE_INSTALL_BINDIR}")
+bw_below_prefix(bw_libexecdir "${BRUSHWAG_INSTALL_LIBEXECDIR}")
+set(BW_INSTALL_ENV "BW_BINDIR=${bw_bindir};BW_LIBEXECDIR=${bw_libexecdir}")
+
 add_test(NAME install_setup
     COMMAND sh "${BW_INSTALL_SCRIPTS}/install_setup.sh"
             "${CMAKE_COMMAND}" "${PROJECT_BINARY_DIR}" "${BW_INSTALL_ROOT}")
@@ -40,7 +53,7 @@ foreach(prog brushwag brushwag_early)
     add_test(NAME install_run_${prog}
         COMMAND sh "${BW_INSTALL_SCRIPTS}/install_run.sh" "${BW_INSTALL_ROOT}" ${prog})
     set_tests_properties(install_run_${prog} PROPERTIES
-        FIXTURES_REQUIRED brushwag_installed SKIP_RETURN_CODE 77 TIMEOUT 120)
+        FIXTURES_REQUIRED brushwag_installed SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "window")
 endforeach()
 
 add_test(NAME install_uninstall
@@ -54,4 +67,11 @@ set_tests_properties(install_uninstall PROPERTIES
 add_test(NAME install_scale
     COMMAND sh "${BW_INSTALL_SCRIPTS}/install_scale.sh" "${BW_INSTALL_ROOT}")
 set_tests_properties(install_scale PROPERTIES
-    FIXTURES_REQUIRED brushwag_installed SKIP_RETURN_CODE 77 TIMEOUT 120)
+    FIXTURES_REQUIRED brushwag_installed SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "window")
+
+get_property(bw_tests DIRECTORY PROPERTY TESTS)
+foreach(t IN LISTS bw_tests)
+    if(t MATCHES "^install_")
+        set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT ${BW_INSTALL_ENV})
+    endif()
+endforeach()

@@ -6,7 +6,8 @@ set(BROKEN_DATA_PICTURES title_320 control trial_parts_320
 set(BROKEN_DATA_CASES good no_gfx no_list empty_list garbage_list
     missing_sounds corrupt_sounds unwritable_log
     png_text_eof png_chunk_2gb png_idat_587mb png_bomb png_cut wav_align0 wav_rate1 flac_effects
-    riff_music empty_music fifo_list zero_list fifo_picture zero_picture fifo_sound fifo_log symlink_log)
+    riff_music empty_music fifo_list zero_list fifo_picture zero_picture fifo_sound fifo_log symlink_log
+    png_ztxt long_list jump_music other_forms)
 foreach(p ${BROKEN_DATA_PICTURES})
     list(APPEND BROKEN_DATA_CASES missing_${p} truncated_${p} small_${p} garbage_${p})
 endforeach()
@@ -27,8 +28,9 @@ foreach(c ${BROKEN_DATA_CASES})
 endforeach()
 
 # The real program quits within a second of a signal whatever file it met:
-# a FIFO, a device or a PNG that used to hang the decoder.
-foreach(c fifo_list zero_list fifo_title text_eof_title fifo_log)
+# a FIFO, a device or a PNG that used to hang the decoder, or files that used
+# to take seconds or minutes to load.
+foreach(c fifo_list zero_list fifo_title text_eof_title fifo_log ztxt_title long_list)
     foreach(sig TERM INT)
         add_test(NAME quit_while_loading.${c}.${sig}
             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/quit_while_loading.sh

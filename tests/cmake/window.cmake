@@ -24,7 +24,8 @@ function(window_smoke name program rundir pixels env)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${env}"
         SKIP_RETURN_CODE 77
-        TIMEOUT 60)
+        TIMEOUT 60
+        LABELS "window")
 endfunction()
 
 set(data ${PROJECT_SOURCE_DIR}/data)

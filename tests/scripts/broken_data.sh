@@ -120,6 +120,32 @@ def chunk(t, d, n=None):
     return struct.pack(">I", len(d) if n is None else n) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
 sig = b"\x89PNG\r\n\x1a\n"
 def ihdr(w, h, ct=2): return chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, ct, 0, 0, 0))
+def mod(tag, channels, jump=False, words=500):
+    # A module of one looped square-wave sample; with `jump`, row 0 jumps to
+    # position 255 of a two-position song and breaks on a later channel.
+    samples = 31 if tag else 15
+    head = b"test".ljust(20, b"\0") + b"\0" * 22 + struct.pack(">HBBHH", words, 0, 64, 0, words)
+    head += (b"\0" * 22 + struct.pack(">HBBHH", 0, 0, 0, 0, 1)) * (samples - 1)
+    head += bytes([2 if jump else 1, 127]) + b"\0" * 128 + tag
+    pattern = bytearray(1024 * channels // 4); pattern[0:3] = b"\x01\xac\x10"
+    if jump:
+        pattern[2:4] = b"\x1b\xff"; pattern[6:8] = b"\x0d\x00"
+    return head + bytes(pattern) + bytes(((60 if (i // 16) % 2 else 196) for i in range(2 * words)))
+def adpcm(tag, blocks=40):
+    # Mono blocks of 256 bytes whose nibbles swing up and down.
+    ms = tag == 2
+    spb = 500 if ms else 505
+    fmt = struct.pack("<HHIIHH", tag, 1, 22050, 22050 * 256 // spb, 256, 4)
+    if ms:
+        coef = [(256, 0), (512, -256), (0, 0), (192, 64), (240, 0), (460, -208), (392, -232)]
+        fmt += struct.pack("<HHH", 32, spb, 7) + b"".join(struct.pack("<hh", a, b) for a, b in coef)
+        head = struct.pack("<BhhH", 0, 400, 0, 0)
+    else:
+        fmt += struct.pack("<HH", 2, spb)
+        head = struct.pack("<hBB", 0, 0, 0)
+    block = head + bytes(((0x77 if (i // 4) % 2 else 0xff) for i in range(256 - len(head))))
+    body = b"WAVEfmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", 256 * blocks) + block * blocks
+    return b"RIFF" + struct.pack("<I", len(body)) + body
 def wav(rate=22050, align=2, frames=64):
     body = b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, align, 16)
     body += b"data" + struct.pack("<I", 2 * frames) + bytes(2 * frames)
@@ -134,6 +160,20 @@ out = {
     "wav_rate1": lambda: wav(rate=1),
     "flac55": lambda: (b"fLaC\x80\x00\x00\x22" + bytes(47))[:55],
     "riff_wave41": lambda: wav(frames=0)[:41],
+    # 990 zTXt chunks of 8 KB, each inflating to 8 MB, into a real picture.
+    "png_ztxt": lambda: (lambda d, b: d[:33] + b * 990 + d[33:])(
+        open(path, "rb").read(), chunk(b"zTXt", b"Comment\0\0" + zlib.compress(bytes(8 << 20), 9))),
+    # 4 MB at 11025 Hz: exactly twice as long at the mixer's rate, 16 MB
+    # converted whichever converter does it.
+    "big_effect": lambda: (lambda n: b"RIFF" + struct.pack("<I", 36 + n) + b"WAVEfmt "
+        + struct.pack("<IHHIIHH", 16, 1, 1, 11025, 22050, 2, 16) + b"data" + struct.pack("<I", n)
+        + bytes(n))((4 << 20) - 64),
+    "jump_module": lambda: mod(b"M.K.", 4, jump=True),
+    "mod_6chn": lambda: mod(b"6CHN", 6),
+    "mod_15": lambda: mod(b"", 4),
+    "wav_music": lambda: wav(frames=22050),
+    "ima_effect": lambda: adpcm(0x11),
+    "ms_effect": lambda: adpcm(2),
 }[kind]()
 open(path, "wb").write(out)
 PYEOF
@@ -162,6 +202,26 @@ case $CASE in
     wav_rate1) each_sound wav_rate1 S; expect_effects_fail ;;
     flac_effects) each_sound flac55 S; expect_effects_fail ;;
     riff_music) each_sound riff_wave41 M; expect_music_fail ;;
+    png_ztxt)
+        # Loads (the bombs never reach the decoder), so nothing is logged.
+        craft png_ztxt "$W/gfx/title_320.png"; craft png_ztxt "$W/gfx/chara01_2.png" ;;
+    long_list)
+        # One 4 MB effect named 9,300 times over all 64 slots (65,100
+        # bytes of list): decoded once, 16 MB held, nothing logged.
+        craft big_effect "$W/a"
+        awk 'BEGIN { for (i = 0; i < 9300; i++) printf "S%03d a\n", i % 64 }' > "$W/snd.lst" ;;
+    jump_music) each_sound jump_module M ;;
+    other_forms)
+        # Forms the libraries play, none of them logged: a six-channel and a
+        # 15-sample module, a PCM WAV as music, IMA and MS ADPCM effects.
+        craft mod_6chn "$W/$(list_names M | sed -n 1p)"
+        craft mod_15 "$W/$(list_names M | sed -n 2p)"
+        craft wav_music "$W/$(list_names M | sed -n 3p)"
+        n=0
+        for e in $(list_names S); do
+            if [ $((n % 2)) -eq 0 ]; then craft ima_effect "$W/$e"; else craft ms_effect "$W/$e"; fi
+            n=$((n + 1))
+        done ;;
     empty_music)
         # Over many games: each failing track logs once, and no descriptor
         # stays open per request (the harness checks its count).

@@ -4,6 +4,8 @@
 # Exits 77 (skipped) when a tool the check needs is missing, or when the
 # data it checks has not been generated yet.
 set -u
+# The layout below the prefix, from the build's install dirs.
+bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 mode=$1 root=$2 srcdata=$3
 dest="$root/dest dir"
 usr=$dest/usr
@@ -35,13 +37,13 @@ later_skip=
 
 check_files() {
     for p in brushwag brushwag_early; do
-        exe=$usr/libexec/brushwag/$p
+        exe=$usr/$libexecdir/$p
         [ -f "$exe" ] || fail "program $exe missing"
         [ -x "$exe" ] || fail "program $exe not executable"
         if [ -f "$exe" ] && [ "$(head -c 4 "$exe" | od -An -c | tr -d ' ')" != '177ELF' ]; then
             fail "$exe is not an ELF program"
         fi
-        launcher=$usr/bin/$p
+        launcher=$usr/$bindir/$p
         [ -f "$launcher" ] || fail "launcher $launcher missing"
         [ -x "$launcher" ] || fail "launcher $launcher not executable"
         [ "$(head -n 1 "$launcher")" = '#!/bin/sh' ] || fail "$launcher does not start with #!/bin/sh"
@@ -114,19 +116,30 @@ check_files() {
 check_desktop() {
     desktop=$usr/share/applications/io.github.brushwag.Brushwag.desktop
     [ -f "$desktop" ] || { fail "no desktop file $desktop"; return; }
-    for line in 'Type=Application' 'Name=Brushwag' 'Exec=brushwag' 'Icon=brushwag' \
-        'Terminal=false' 'Categories=Game;ArcadeGame;'; do
+    for line in 'Type=Application' 'Name=Brushwag' "Exec=/usr/$bindir/brushwag" 'Icon=brushwag' \
+        'Terminal=false' 'Categories=Game;ArcadeGame;' "Exec=/usr/$bindir/brushwag_early"; do
         grep -qx "$line" "$desktop" || fail "desktop file lacks $line"
     done
-    # Every program the menu starts is a launcher on PATH.
-    grep '^Exec=' "$desktop" | sed 's/^Exec=//; s/ .*//' | while read -r prog; do
-        [ -x "$usr/bin/$prog" ] || echo "FAIL: the desktop file starts $prog, which is not installed"
+    # Every program the menu starts is an installed launcher, by its full
+    # path: the menu finds it whether or not the prefix is on PATH.
+    grep '^Exec=' "$desktop" | sed 's/^Exec=//' | while read -r prog; do
+        [ -x "$dest$prog" ] || echo "FAIL: the desktop file starts $prog, which is not installed"
     done | grep . && failures=$((failures + 1))
+    # Under a prefix with a space and a quote the path is quoted and
+    # escaped as desktop entries require.
+    other="$root/other prefix/opt/my \"games\""
+    odesktop=$other/share/applications/io.github.brushwag.Brushwag.desktop
+    quoted='/opt/my \\"games\\"'
+    for line in "Exec=\"$quoted/$bindir/brushwag\"" "Exec=\"$quoted/$bindir/brushwag_early\""; do
+        grep -qxF "$line" "$odesktop" || fail "desktop file under /opt/my \"games\" lacks $line"
+    done
     command -v desktop-file-validate >/dev/null 2>&1 ||
         skip "desktop-file-validate is missing (package desktop-file-utils); keys checked"
-    if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then
-        fail "desktop-file-validate: $out"
-    fi
+    for d in "$desktop" "$odesktop"; do
+        if ! out=$(desktop-file-validate "$d" 2>&1) || [ -n "$out" ]; then
+            fail "desktop-file-validate: $out"
+        fi
+    done
 }
 
 check_metainfo() {
@@ -144,7 +157,10 @@ check_manpage() {
     man6=$usr/share/man/man6
     page=$man6/brushwag.6
     [ -f "$page" ] || { fail "no manual page $page"; return; }
-    [ -f "$man6/brushwag_early.6" ] || fail "no manual page for brushwag_early"
+    # brushwag_early(6) is the same page, by a link that works from any
+    # folder (a .so request would be read relative to the current one).
+    [ "$(readlink -- "$man6/brushwag_early.6")" = brushwag.6 ] ||
+        fail "brushwag_early.6 is not a link to brushwag.6"
     if grep -n '@[A-Z_]*@' "$page"; then
         fail "manual page has unfilled placeholders"
     fi
@@ -154,10 +170,13 @@ check_manpage() {
     done
     command -v groff >/dev/null 2>&1 || skip "groff is missing; contents checked"
     for p in brushwag.6 brushwag_early.6; do
-        # brushwag_early.6 sources brushwag.6 by a path relative to the manual root.
-        warnings=$(cd "$man6/.." && soelim "man6/$p" | groff -man -Tutf8 -ww -z 2>&1)
+        warnings=$(cd / && groff -man -Tutf8 -ww -z "$man6/$p" 2>&1)
         [ -z "$warnings" ] || fail "groff warns about $p: $warnings"
-        text=$(cd "$man6/.." && soelim "man6/$p" | groff -man -Tutf8 2>/dev/null)
+        if command -v man >/dev/null 2>&1; then
+            text=$(cd / && MANWIDTH=80 man -l "$man6/$p" 2>&1)
+        else
+            text=$(cd / && groff -man -Tutf8 "$man6/$p" 2>/dev/null)
+        fi
         case $text in
             *brushwag_early*Escape*) ;;
             *) fail "$p does not render the page" ;;

@@ -4,6 +4,8 @@
 # environment and the arguments it was started with.
 #   install_launcher.sh <test root> <project version>
 set -u
+# The layout below the prefix, from the build's install dirs.
+bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 root=$(cd "$1" && pwd -P) || exit 1
 version=$2
 t="$root/launcher test"
@@ -19,7 +21,7 @@ fail() {
 }
 
 for p in brushwag brushwag_early; do
-    cat >"$prefix/libexec/brushwag/$p" <<'EOF'
+    cat >"$prefix/$libexecdir/$p" <<'EOF'
 #!/bin/sh
 {
     echo "prog=${0##*/}"
@@ -30,7 +32,7 @@ for p in brushwag brushwag_early; do
 } >"$FAKE_REPORT"
 exit "${FAKE_STATUS:-0}"
 EOF
-    chmod 755 "$prefix/libexec/brushwag/$p"
+    chmod 755 "$prefix/$libexecdir/$p"
 done
 
 # A stray of an earlier install or of a hand copy lies in the installed
@@ -59,9 +61,9 @@ field() {
 # BRUSHWAG_SCALE: value | expected scaling | expected method | message expected
 while IFS='|' read -r value scaling method message; do
     if [ "$value" = '<unset>' ]; then
-        run "$prefix/bin/brushwag"
+        run "$prefix/$bindir/brushwag"
     else
-        run env BRUSHWAG_SCALE="$value" "$prefix/bin/brushwag"
+        run env BRUSHWAG_SCALE="$value" "$prefix/$bindir/brushwag"
     fi
     case_name="BRUSHWAG_SCALE=[$value]"
     [ "$rc" -eq 0 ] || fail "$case_name: status $rc ($err)"
@@ -93,9 +95,9 @@ abc|<unset>|<unset>|yes
 *|<unset>|<unset>|yes
 EOF
 
-# Options: help and version on standard output, anything else an error on
-# standard error with status 2; none of them starts the game or makes the
-# working folder.
+# Options: help or version alone on standard output; anything else, beside
+# them too, an error on standard error with status 2. None of them starts
+# the game or makes the working folder.
 # program ^ arguments (, between) ^ status ^ stdout has ^ stderr is (\n between lines)
 while IFS='^' read -r p args status out_has err_is; do
     opts_state="$t/options state"
@@ -105,7 +107,7 @@ while IFS='^' read -r p args status out_has err_is; do
     # shellcheck disable=SC2086
     set -- $args
     IFS=$old_ifs
-    out=$(cd / && env XDG_STATE_HOME="$opts_state" "$prefix/bin/$p" "$@" 2>"$t/stderr.txt")
+    out=$(cd / && env XDG_STATE_HOME="$opts_state" "$prefix/$bindir/$p" "$@" 2>"$t/stderr.txt")
     rc=$?
     err=$(cat "$t/stderr.txt")
     want_err=$(printf '%b' "$err_is")
@@ -123,7 +125,14 @@ brushwag^--help^0^Usage: brushwag [--help | --version]^
 brushwag^--help^0^BRUSHWAG_DEBUG=1^
 brushwag^--help^0^XDG_STATE_HOME/brushwag/^
 brushwag^--version^0^brushwag (Brushwag) $version^
-brushwag^--x,--help^0^Usage: brushwag^
+brushwag^--version,extra^2^^brushwag: unexpected argument 'extra'\\nTry 'brushwag --help'.
+brushwag^--help,extra^2^^brushwag: unexpected argument 'extra'\\nTry 'brushwag --help'.
+brushwag^--version,--x^2^^brushwag: unknown option '--x'\\nTry 'brushwag --help'.
+brushwag^--help,--version^2^^brushwag: unexpected argument '--version'\\nTry 'brushwag --help'.
+brushwag^--version,--version^2^^brushwag: unexpected argument '--version'\\nTry 'brushwag --help'.
+brushwag^--x,--help^2^^brushwag: unknown option '--x'\\nTry 'brushwag --help'.
+brushwag^play,--version^2^^brushwag: unexpected argument 'play'\\nTry 'brushwag --help'.
+brushwag^--,--help^2^^brushwag: unexpected argument '--help'\\nTry 'brushwag --help'.
 brushwag^--x^2^^brushwag: unknown option '--x'\\nTry 'brushwag --help'.
 brushwag^-h^2^^brushwag: unknown option '-h'\\nTry 'brushwag --help'.
 brushwag^--versions^2^^brushwag: unknown option '--versions'\\nTry 'brushwag --help'.
@@ -133,61 +142,62 @@ brushwag_early^--help^0^Usage: brushwag_early [--help | --version]^
 brushwag_early^--help^0^XDG_STATE_HOME/brushwag_early/^
 brushwag_early^--version^0^brushwag_early (Brushwag) $version^
 brushwag_early^--x^2^^brushwag_early: unknown option '--x'\\nTry 'brushwag_early --help'.
+brushwag_early^--version,extra^2^^brushwag_early: unexpected argument 'extra'\\nTry 'brushwag_early --help'.
 EOF
-run_out=$(cd / && "$prefix/bin/brushwag_early" --help)
+run_out=$(cd / && "$prefix/$bindir/brushwag_early" --help)
 case $run_out in
     *BRUSHWAG_DEBUG*) fail "brushwag_early, which keeps no log, offers BRUSHWAG_DEBUG" ;;
 esac
-wide=$(cd / && { "$prefix/bin/brushwag" --help; "$prefix/bin/brushwag_early" --help; } | awk 'length > 79')
+wide=$(cd / && { "$prefix/$bindir/brushwag" --help; "$prefix/$bindir/brushwag_early" --help; } | awk 'length > 79')
 [ -z "$wide" ] || fail "help lines wider than 79 columns: $wide"
 
 # What the player set by hand wins over BRUSHWAG_SCALE.
-run env BRUSHWAG_SCALE=2 SDL12COMPAT_WINDOW_SCALING=5 "$prefix/bin/brushwag"
+run env BRUSHWAG_SCALE=2 SDL12COMPAT_WINDOW_SCALING=5 "$prefix/$bindir/brushwag"
 [ "$(field scaling)/$(field method)" = 5/nearest ] ||
     fail "own SDL12COMPAT_WINDOW_SCALING: got $(field scaling)/$(field method), expected 5/nearest"
-run env BRUSHWAG_SCALE=3 SDL12COMPAT_SCALE_METHOD=linear "$prefix/bin/brushwag"
+run env BRUSHWAG_SCALE=3 SDL12COMPAT_SCALE_METHOD=linear "$prefix/$bindir/brushwag"
 [ "$(field scaling)/$(field method)" = 3/linear ] ||
     fail "own SDL12COMPAT_SCALE_METHOD: got $(field scaling)/$(field method), expected 3/linear"
 
 # Each program has its own folder; the game gets no arguments.
-run "$prefix/bin/brushwag" --
+run "$prefix/$bindir/brushwag" --
 [ -z "$(field arg)" ] || fail "arguments reached the game: [$(field arg | tr '\n' '|')]"
 [ "$(field cwd)" = "$XDG_STATE_HOME/brushwag" ] || fail "brushwag ran in [$(field cwd)]"
 [ "$(field prog)" = brushwag ] || fail "brushwag started [$(field prog)]"
-run "$prefix/bin/brushwag_early"
+run "$prefix/$bindir/brushwag_early"
 [ "$(field cwd)" = "$XDG_STATE_HOME/brushwag_early" ] || fail "brushwag_early ran in [$(field cwd)]"
 [ "$(field prog)" = brushwag_early ] || fail "brushwag_early started [$(field prog)]"
 
 # The program's exit status is the launcher's.
-run env FAKE_STATUS=255 "$prefix/bin/brushwag"
+run env FAKE_STATUS=255 "$prefix/$bindir/brushwag"
 [ "$rc" -eq 255 ] || fail "exit status 255 came back as $rc"
 
 # Started through a symlink, or by name from PATH.
 mkdir -p -- "$t/my bin"
-ln -s -- "$prefix/bin/brushwag" "$t/my bin/bw"
+ln -s -- "$prefix/$bindir/brushwag" "$t/my bin/bw"
 run "$t/my bin/bw"
 [ "$rc" -eq 0 ] && [ "$(field prog)" = brushwag ] || fail "through a symlink: status $rc, [$err]"
-run env PATH="$prefix/bin:/usr/bin:/bin" brushwag
+run env PATH="$prefix/$bindir:/usr/bin:/bin" brushwag
 [ "$rc" -eq 0 ] && [ "$(field prog)" = brushwag ] || fail "from PATH: status $rc, [$err]"
 
 # Without XDG_STATE_HOME, or with a relative one, the folder is under HOME.
 for xdg in '<unset>' '' 'relative/state'; do
     if [ "$xdg" = '<unset>' ]; then
-        run env -u XDG_STATE_HOME "$prefix/bin/brushwag"
+        run env -u XDG_STATE_HOME "$prefix/$bindir/brushwag"
     else
-        run env XDG_STATE_HOME="$xdg" "$prefix/bin/brushwag"
+        run env XDG_STATE_HOME="$xdg" "$prefix/$bindir/brushwag"
     fi
     [ "$(field cwd)" = "$HOME/.local/state/brushwag" ] ||
         fail "XDG_STATE_HOME=[$xdg]: ran in [$(field cwd)]"
 done
-run env -u XDG_STATE_HOME -u HOME "$prefix/bin/brushwag"
+run env -u XDG_STATE_HOME -u HOME "$prefix/$bindir/brushwag"
 [ "$rc" -eq 1 ] && [ -n "$err" ] && [ ! -e "$report" ] ||
     fail "no HOME and no XDG_STATE_HOME: status $rc, [$err]"
 
 # A link that is already right counts as done: it is not made anew.
 work=$XDG_STATE_HOME/brushwag
 before=$(stat -c %i -- "$work/gfx")
-run "$prefix/bin/brushwag"
+run "$prefix/$bindir/brushwag"
 [ "$(stat -c %i -- "$work/gfx")" = "$before" ] || fail "the right gfx link was made anew"
 
 # The working folder: mode 700 even when it was made laxer; our own stale
@@ -210,7 +220,7 @@ mkdir -p -- "$t/elsewhere"
 ln -s -- "$t/elsewhere" "$work/.hidden"
 ln -s -- "$t/elsewhere" "$work/my gfx"
 ln -s -- "$data/gfx" "$work/.brushwag-link.999999999"
-run "$prefix/bin/brushwag"
+run "$prefix/$bindir/brushwag"
 [ "$rc" -eq 0 ] || fail "rerun: status $rc [$err]"
 [ "$(stat -c %a "$work")" = 700 ] || fail "working folder mode $(stat -c %a "$work"), expected 700"
 [ "$(readlink -- "$work/gfx")" = "$(cd "$data" && pwd -P)/gfx" ] || fail "our stale gfx link not renewed: $(readlink -- "$work/gfx")"
@@ -231,18 +241,18 @@ run "$prefix/bin/brushwag"
 # to a folder (ln -s would make its link inside that folder).
 rm -f -- "$work/gfx"
 ln -s -- "$t/elsewhere" "$work/gfx"
-run "$prefix/bin/brushwag"
+run "$prefix/$bindir/brushwag"
 [ "$rc" -eq 0 ] || fail "with the player's own gfx link: status $rc [$err]"
 [ "$(readlink -- "$work/gfx")" = "$t/elsewhere" ] || fail "the player's own gfx link became [$(readlink -- "$work/gfx")]"
 [ -z "$(ls -A "$t/elsewhere")" ] || fail "the launcher wrote into the player's folder: $(ls -A "$t/elsewhere")"
 rm -f -- "$work/gfx"
-run "$prefix/bin/brushwag"
+run "$prefix/$bindir/brushwag"
 
 # Move the whole prefix: the next start links to the new place.
 mv -- "$t/first prefix" "$t/second prefix"
 prefix="$t/second prefix/usr"
 data=$prefix/share/games/brushwag
-run "$prefix/bin/brushwag"
+run "$prefix/$bindir/brushwag"
 [ "$rc" -eq 0 ] || fail "after the move: status $rc [$err]"
 [ "$(readlink -- "$work/gfx")" = "$(cd "$data" && pwd -P)/gfx" ] || fail "after the move, gfx points to $(readlink -- "$work/gfx")"
 
@@ -252,12 +262,12 @@ inside=$(find "$data" -type l)
 
 # A broken installation is reported, not run.
 mv -- "$data" "$data.away"
-run "$prefix/bin/brushwag"
+run "$prefix/$bindir/brushwag"
 [ "$rc" -eq 1 ] && [ ! -e "$report" ] || fail "missing data: status $rc"
 case $err in *"data is missing"*) ;; *) fail "missing data: message [$err]" ;; esac
 mv -- "$data.away" "$data"
-rm -f -- "$prefix/libexec/brushwag/brushwag"
-run "$prefix/bin/brushwag"
+rm -f -- "$prefix/$libexecdir/brushwag"
+run "$prefix/$bindir/brushwag"
 [ "$rc" -eq 1 ] || fail "missing program: status $rc"
 case $err in *"program is missing"*) ;; *) fail "missing program: message [$err]" ;; esac
 

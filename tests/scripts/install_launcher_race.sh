@@ -8,6 +8,8 @@
 # at once.
 #   install_launcher_race.sh <test root> [rounds]
 set -u
+# The layout below the prefix, from the build's install dirs.
+bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 root=$(cd "$1" && pwd -P) || exit 1
 rounds=${2:-40}
 t="$root/launcher race"
@@ -16,8 +18,8 @@ mkdir -p -- "$t/prefix" || exit 1
 cp -a -- "$root/dest dir/usr" "$t/prefix/usr" || exit 1
 prefix="$t/prefix/usr"
 for p in brushwag brushwag_early; do
-    printf '#!/bin/sh\nexit 0\n' >"$prefix/libexec/brushwag/$p"
-    chmod 755 "$prefix/libexec/brushwag/$p"
+    printf '#!/bin/sh\nexit 0\n' >"$prefix/$libexecdir/$p"
+    chmod 755 "$prefix/$libexecdir/$p"
 done
 data=$(cd "$prefix/share/games/brushwag" && pwd -P) || exit 1
 entries=$(cd "$data" && ls)
@@ -46,7 +48,7 @@ round() {
     pids=
     i=0
     while [ "$i" -lt "$n" ]; do
-        "$prefix/bin/brushwag" 2>>"$t/stderr.txt" &
+        "$prefix/$bindir/brushwag" 2>>"$t/stderr.txt" &
         pids="$pids $!"
         i=$((i + 1))
     done

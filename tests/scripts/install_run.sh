@@ -5,6 +5,8 @@
 # with status 0 on Escape and keep its log in the per-user working folder.
 #   install_run.sh <test root> brushwag|brushwag_early
 set -u
+# The layout below the prefix, from the build's install dirs.
+bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 . "$(dirname "$0")/x_quit.sh"
 root=$1 prog=$2
 usr="$root/dest dir/usr"
@@ -13,7 +15,7 @@ if [ "${3:-}" != --inside ]; then
     for tool in xvfb-run xdotool import /usr/bin/convert; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing"; exit 77; }
     done
-    [ -x "$usr/bin/$prog" ] || { echo "FAIL: $usr/bin/$prog is not installed"; exit 1; }
+    [ -x "$usr/$bindir/$prog" ] || { echo "FAIL: $usr/$bindir/$prog is not installed"; exit 1; }
     exec sh "$(dirname "$0")/with_xvfb.sh" 320x240x24 sh "$0" "$root" "$prog" --inside
 fi
 
@@ -22,7 +24,7 @@ rm -rf -- "$t"
 mkdir -p -- "$t/home dir" "$t/elsewhere, with spaces" || exit 1
 export HOME="$t/home dir"
 export XDG_STATE_HOME="$t/state home"
-export PATH="$usr/bin:$PATH"
+export PATH="$usr/$bindir:$PATH"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1
 unset BRUSHWAG_SCALE SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
 work=$XDG_STATE_HOME/$prog

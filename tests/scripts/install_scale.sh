@@ -6,6 +6,8 @@
 # the loader (ldd honours LD_LIBRARY_PATH, which is how CI selects compat).
 #   install_scale.sh <test root>
 set -u
+# The layout below the prefix, from the build's install dirs.
+bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 . "$(dirname "$0")/x_quit.sh"
 root=$1
 usr="$root/dest dir/usr"
@@ -15,7 +17,7 @@ if [ "${2:-}" != --inside ]; then
     for tool in xvfb-run xdotool import /usr/bin/convert xwininfo ldd python3; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing"; exit 77; }
     done
-    [ -x "$usr/bin/$prog" ] || { echo "FAIL: $usr/bin/$prog is not installed"; exit 1; }
+    [ -x "$usr/$bindir/$prog" ] || { echo "FAIL: $usr/$bindir/$prog is not installed"; exit 1; }
     exec sh "$(dirname "$0")/with_xvfb.sh" 800x600x24 sh "$0" "$root" --inside
 fi
 
@@ -25,7 +27,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-sdl=$(ldd "$usr/libexec/brushwag/$prog" | sed -n 's/^[[:space:]]*libSDL-1\.2\.so\.0 => \([^ ]*\).*/\1/p')
+sdl=$(ldd "$usr/$libexecdir/$prog" | sed -n 's/^[[:space:]]*libSDL-1\.2\.so\.0 => \([^ ]*\).*/\1/p')
 case $sdl in
     *sdl12-compat*) compat=1 want=640x480 ;;
     *) compat=0 want=320x240 ;;
@@ -40,7 +42,7 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy BRUSHWAG_SCALE=2
 unset SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
 
 cd "$t" || exit 1
-"$usr/bin/$prog" >"$t/out.txt" 2>&1 &
+"$usr/$bindir/$prog" >"$t/out.txt" 2>&1 &
 pid=$!
 win=
 i=0

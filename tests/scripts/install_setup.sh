@@ -22,6 +22,13 @@ rc=$?
 if [ -f "$manifest" ]; then
     cp -- "$manifest" "$root/manifest.txt"
 fi
+# The menu entry names the launchers by their installed path: a second
+# install under a prefix with a space and a quote in it, for its checks.
+if [ "$rc" -eq 0 ]; then
+    DESTDIR="$root/other prefix" "$cmake" --install "$build" --prefix "/opt/my \"games\"" \
+        --component brushwag >/dev/null
+    rc=$?
+fi
 if [ -n "$saved" ]; then
     mv -f -- "$saved" "$manifest"
 else

@@ -4,6 +4,8 @@
 # software stay.
 #   install_uninstall.sh <cmake> <source dir> <test root> <data source dir>
 set -u
+# The layout below the prefix, from the build's install dirs.
+bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 cmake=$1 src=$2 root=$3 srcdata=$4
 dest="$root/dest dir"
 [ -s "$root/manifest.txt" ] || { echo "FAIL: no manifest from the install"; exit 1; }
@@ -25,7 +27,7 @@ DESTDIR="$nested" "$cmake" -DMANIFEST="$root/manifest.txt" -P "$src/packaging/un
     fail "the uninstall script failed in a folder named brushwag"
 [ -d "$nested/usr/share/applications" ] ||
     fail "inside a folder named brushwag, the shared folder share/applications was removed"
-[ ! -e "$nested/usr/libexec/brushwag" ] || fail "inside a folder named brushwag, usr/libexec/brushwag was left"
+[ ! -e "$nested/usr/$libexecdir" ] || fail "inside a folder named brushwag, usr/$libexecdir was left"
 rm -rf -- "$root/brushwag"
 
 # A file of someone else's in a shared folder must survive.
@@ -43,7 +45,7 @@ while IFS= read -r f; do
 done <"$root/manifest.txt"
 # The manifest lists files only: an empty data folder (no data generated)
 # cannot be known to be ours.
-own="usr/libexec/brushwag"
+own="usr/$libexecdir"
 [ -z "$(ls -A "$srcdata" 2>/dev/null)" ] || own="$own usr/share/games/brushwag"
 for d in $own; do
     [ ! -e "$dest/$d" ] || fail "folder $d was left behind"

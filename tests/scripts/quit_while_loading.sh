@@ -4,6 +4,9 @@
 # log line must be written before any signal comes (the load failed at once;
 # a signal can also break a blocked open, which proves nothing), and the
 # program must then end within a second of SIGTERM or SIGINT, status 0.
+# Files that only used to be slow (a title picture full of compressed text,
+# a sound list naming one big effect thousands of times) have no line: the
+# signal comes while the old program was still loading them.
 #
 #   quit_while_loading.sh PROGRAM DATA_DIR WORK_ROOT CASE SIGNAL
 set -eu
@@ -26,6 +29,25 @@ png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 
 open("gfx/title_320.png", "wb").write(png[:48])'
         line="IMG_Load failed: Cannot open gfx/title_320.png" ;;
     fifo_log) mkfifo debug.log; rm -f gfx/title_320.png; line="Debugger failed: Cannot open debug.log" ;;
+    ztxt_title)
+        # 990 zTXt chunks of 8 KB, each inflating to 8 MB: 20 s a load before.
+        "$PY" -c '
+import struct, zlib
+def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+png = open("gfx/title_320.png", "rb").read()
+bomb = chunk(b"zTXt", b"Comment\0\0" + zlib.compress(bytes(8 << 20), 9))
+open("gfx/title_320.png", "wb").write(png[:33] + bomb * 990 + png[33:])'
+        line="" ;;
+    long_list)
+        # 9,300 lines naming one 4 MB 8 kHz effect: minutes of start-up before.
+        "$PY" -c '
+import struct
+frames = (4 << 20) - 64
+fmt = struct.pack("<HHIIHH", 1, 1, 8000, 8000, 1, 8)
+body = b"WAVEfmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", frames) + bytes([128]) * frames
+open("a", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+open("snd.lst", "w").write("S001 a\n" * 9300)'
+        line="" ;;
     *) echo "unknown case $CASE" >&2; exit 2 ;;
 esac
 # A program started with & from a script has SIGINT ignored; give it back.
@@ -34,7 +56,7 @@ pid=$!
 sleep 1.5
 kill -0 "$pid" 2>/dev/null || { echo "FAIL $CASE: ended before the signal"; cat out.txt; exit 1; }
 if [ "$CASE" = fifo_log ]; then said=out.txt; else said=debug.log; fi
-if ! grep -qxF "$line" "$said" 2>/dev/null; then
+if [ -n "$line" ] && ! grep -qxF "$line" "$said" 2>/dev/null; then
     kill -9 "$pid"; wait "$pid" || true
     echo "FAIL $CASE: no '$line' in $said 1.5 s after the start: stuck in a load"; exit 1
 fi

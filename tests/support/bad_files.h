@@ -137,6 +137,19 @@ struct WavFormat {
     int64_t byterate = -1; // -1: right for rate and align
 };
 
+// A RIFF/WAVE file of these chunks: any before "fmt ", then "fmt " and "data".
+inline std::string WavOf(const std::string &before_fmt, const std::string &fmt, const std::string &data)
+{
+    std::string body = "WAVE" + before_fmt + "fmt ";
+    Le32(body, static_cast<uint32_t>(fmt.size()));
+    body += fmt + "data";
+    Le32(body, static_cast<uint32_t>(data.size()));
+    body += data;
+    std::string out = "RIFF";
+    Le32(out, static_cast<uint32_t>(body.size()));
+    return out + body;
+}
+
 inline std::string Wav(const WavFormat &f, const std::string &before_fmt = "", unsigned frames = 64)
 {
     const unsigned align = f.align >= 0 ? static_cast<unsigned>(f.align) : f.channels * f.bits / 8;
@@ -151,14 +164,7 @@ inline std::string Wav(const WavFormat &f, const std::string &before_fmt = "", u
     for (unsigned i = 0; i < frames * (align ? align : 2); i++) {
         data += static_cast<char>((i / 8) % 2 ? 0x30 : 0xd0);
     }
-    std::string body = "WAVE" + before_fmt + "fmt ";
-    Le32(body, static_cast<uint32_t>(fmt.size()));
-    body += fmt + "data";
-    Le32(body, static_cast<uint32_t>(data.size()));
-    body += data;
-    std::string out = "RIFF";
-    Le32(out, static_cast<uint32_t>(body.size()));
-    return out + body;
+    return WavOf(before_fmt, fmt, data);
 }
 
 inline std::string RiffChunk(const std::string &id, const std::string &body)
@@ -166,6 +172,75 @@ inline std::string RiffChunk(const std::string &id, const std::string &body)
     std::string out = id;
     Le32(out, static_cast<uint32_t>(body.size()));
     return out + body;
+}
+
+// ADPCM effects as the usual encoders write them: blocks of `align` bytes
+// whose sample nibbles swing up and down, so that they decode to a loud
+// wave. `index` is each block's predictor (MS) or step index (IMA).
+struct Adpcm {
+    unsigned tag = 0x11; // 0x11 IMA, 2 MS
+    unsigned channels = 1;
+    unsigned align = 256;
+    int block_samples = -1; // -1: what the block holds
+    unsigned blocks = 8;
+    unsigned index = 0;
+    unsigned coefficients = 7; // MS only
+};
+
+inline std::string AdpcmWav(const Adpcm &a)
+{
+    const bool ms = a.tag == 2;
+    const unsigned header = (ms ? 7 : 4) * a.channels;
+    const unsigned coded = a.align - header;
+    const unsigned samples =
+        a.block_samples >= 0 ? static_cast<unsigned>(a.block_samples) : (ms ? 2 : 1) + coded * 2 / a.channels;
+    std::string fmt;
+    Le16(fmt, a.tag);
+    Le16(fmt, a.channels);
+    Le32(fmt, 22050);
+    Le32(fmt, 22050 * a.align / (samples ? samples : 1));
+    Le16(fmt, a.align);
+    Le16(fmt, 4);
+    if (ms) {
+        static const int Coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                               {240, 0}, {460, -208}, {392, -232}};
+        Le16(fmt, 4 + 4 * a.coefficients); // extra bytes
+        Le16(fmt, samples);
+        Le16(fmt, a.coefficients);
+        for (unsigned i = 0; i < a.coefficients; i++) {
+            Le16(fmt, static_cast<unsigned>(Coefficients[i % 7][0]) & 0xffff);
+            Le16(fmt, static_cast<unsigned>(Coefficients[i % 7][1]) & 0xffff);
+        }
+    } else {
+        Le16(fmt, 2);
+        Le16(fmt, samples);
+    }
+    std::string data;
+    for (unsigned b = 0; b < a.blocks; b++) {
+        std::string block;
+        if (ms) {
+            for (unsigned c = 0; c < a.channels; c++) {
+                block += static_cast<char>(a.index);
+            }
+            for (unsigned c = 0; c < a.channels; c++) {
+                Le16(block, 400); // delta
+            }
+            for (unsigned c = 0; c < 2 * a.channels; c++) {
+                Le16(block, 0); // the first two samples
+            }
+        } else {
+            for (unsigned c = 0; c < a.channels; c++) {
+                Le16(block, 0);
+                block += static_cast<char>(a.index);
+                block += '\0';
+            }
+        }
+        for (unsigned i = 0; block.size() < a.align; i++) {
+            block += static_cast<char>((i / 4) % 2 ? 0x77 : 0xff); // +7 +7, then -7 -7
+        }
+        data += block;
+    }
+    return WavOf("", fmt, data);
 }
 
 // A FLAC stream header and the start of a frame: 55 bytes.

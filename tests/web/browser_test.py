@@ -9,16 +9,26 @@ native frame dump linked with that generator. OUT_DIR gets screenshots, the
 frames that differ and figures.txt (load time, download sizes).
 
 Checks: the page loads and draws its title, with nothing fetched from outside
-its folder and no error in the console; sound is running after the first keys
-and every sound the game loaded has decoded; scripted keys start a game, move
-the cursor and move a block; and the frames at chosen ticks of a tick-by-tick
-run equal the native build's frames for the same button masks.
+its folder and no error in the console, and can be installed; sound is running
+after the first keys and every sound the game loaded has decoded; the game
+keeps its pace on emulated displays of 30-240 Hz and on a slowed CPU; scripted
+keys start a game, move the cursor and move a block; Escape closes the game
+and a key starts it again; the game's log lines reach the console; a hidden
+tab's sound stops; on a phone with touch the pad and a finger on the picture
+play, and the page stays put; the frames at chosen ticks of a tick-by-tick run
+equal the native build's frames for the same button masks; after one visit
+the page plays offline and takes on a new build; a missing script, code or
+data file, or no WebAssembly, is named on the page at once.
+
+With PACE_ONLY=1 in the environment only the pace is measured (PACE_SECONDS
+a rate), for instance on a page built from older sources.
 """
 import base64
 import functools
 import gzip
 import http.server
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -67,10 +77,25 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, fmt, *args):
         pass
 
+    def send_head(self):
+        # A file the test holds back is missing, as on a broken server.
+        if os.path.basename(self.path.split("?")[0]) in self.server.missing:
+            self.send_error(404)
+            return None
+        return super().send_head()
 
-def serve(root):
+
+class QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A page left in the middle of a download hangs up; that is no fault.
+        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            super().handle_error(request, client_address)
+
+
+def serve(root, missing=(), port=0):
     handler = functools.partial(QuietHandler, directory=root)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = QuietServer(("127.0.0.1", port), handler)
+    server.missing = set(missing)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -78,7 +103,8 @@ def serve(root):
 def browser():
     o = Options()
     for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,760",
-              "--disable-extensions", "--no-first-run", "--disable-background-networking"):
+              "--disable-extensions", "--no-first-run", "--disable-background-networking",
+              "--disable-background-timer-throttling", "--disable-renderer-backgrounding"):
         o.add_argument(a)
     o.binary_location = "/usr/bin/chromium"
     o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
@@ -98,6 +124,46 @@ def browser():
           };
         });
       })();"""})
+    # With "?hz" in the address: a display at window.testHz refreshes a
+    # second, its frames on a fixed grid of setTimeout, as another screen's
+    # requestAnimationFrame would be. Each frame's time, the game's ticks
+    # then and the number of frames so far that drew on the canvas go to
+    # window.paceLog.
+    d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+      if (location.search.indexOf('hz') >= 0) {
+        window.testHz = 60;
+        window.paceLog = [];
+        window.draws = 0;
+        var P = CanvasRenderingContext2D.prototype;
+        ['drawImage', 'putImageData'].forEach(function (name) {
+          var real = P[name];
+          P[name] = function () {
+            if (this.canvas && this.canvas.id === 'canvas') window.draws++;
+            return real.apply(this, arguments);
+          };
+        });
+        var waiting = [], next = 0, hz = 0, drawsBefore = 0, drawnFrames = 0;
+        function frame() {
+          var now = performance.now(), run = waiting;
+          waiting = [];
+          run.forEach(function (cb) { cb(now); });
+          var ticks = 0;
+          try { ticks = Module.calledRun ? Module._brushwag_test_ticks() : 0; } catch (e) {}
+          if (draws !== drawsBefore) drawnFrames++; // this frame drew on the canvas
+          drawsBefore = draws;
+          paceLog.push([now, ticks, drawnFrames]);
+          if (hz !== testHz) { hz = testHz; next = now; }
+          next += 1000 / hz;
+          var late = performance.now();
+          if (next < late) next = late; // a frame missed, as a display would miss it
+          setTimeout(frame, next - late);
+        }
+        window.requestAnimationFrame = function (cb) { waiting.push(cb); return waiting.length; };
+        setTimeout(frame, 0);
+      }"""})
+    # With "nowasm": a browser without WebAssembly.
+    d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+      if (location.search.indexOf('nowasm') >= 0) delete window.WebAssembly;"""})
     # With "?pad" in the address: a gamepad of our own, shown to the page
     # only once the test connects it, as a browser shows a real one.
     d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
@@ -155,8 +221,23 @@ AUDIO = """
           music: !!(SDL.music.audio && !SDL.music.audio.paused)};"""
 
 
+console_seen = []  # every console line read so far
+
+
+def console_lines(d):
+    console_seen.extend(d.get_log("browser"))
+    return console_seen
+
+
 def console_errors(d):
-    return [e["message"] for e in d.get_log("browser") if e["level"] == "SEVERE"]
+    errors = [e["message"] for e in console_lines(d) if e["level"] == "SEVERE"]
+    del console_seen[:]
+    return errors
+
+
+def no_console_errors(d):
+    errors = console_errors(d)
+    check(not errors, "no errors in the browser console %s" % errors)
 
 
 def gz(path):
@@ -193,6 +274,30 @@ def the_page(d, base, out, figures):
     fetched = d.execute_script("return performance.getEntriesByType('resource').map(function (e) { return e.name; })")
     outside = [u for u in fetched if not u.startswith(base + "/page/")]
     check(not outside, "nothing fetched from outside the page's folder %s" % outside)
+    shown = d.execute_script("return [getComputedStyle(document.getElementById('dpad')).display,"
+                             " getComputedStyle(document.getElementById('keys')).display]")
+    check(shown == ["none", "block"], "without a touch screen the pad is hidden and the key help shown %s" % shown)
+    wait_for(d, "return !!navigator.serviceWorker.controller", what="the offline copy")
+    errors = d.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors")
+    check(errors == [], "the page can be installed %s" % errors)
+
+
+def log_to_console(d, base):
+    """The game's log lines reach the console, as lines and not errors: a
+    picture gone from the page's files when the config screen opens."""
+    d.get(base + "/test-page/index.html")
+    wait_for(d, "return window.Module && Module.calledRun && Module._brushwag_test_state"
+                " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN, what="the title's menu")
+    d.execute_script("FS.unlink('/gfx/control.png')")
+    press(d, Keys.BACKSPACE)
+    want = "IMG_Load failed: Cannot open gfx/control.png"
+    line = None
+    end = time.time() + 5
+    while line is None and time.time() < end:
+        time.sleep(0.2)
+        line = next((e for e in console_lines(d) if want in e["message"]), None)
+    check(line is not None and line["level"] == "INFO", "the game's log line %r is in the console as a line (%s)"
+          % (want, line and line["level"]))
 
 
 def block_dragged_left(before, after):
@@ -266,9 +371,155 @@ def keys_play(d, base, out):
         ActionChains(d).key_up(key).perform()
         wait_for(d, "return Module._brushwag_test_held() == 0", timeout=2, what=name + " let go")
         check(bool(held), "%s holds mask %03x" % (name, bit))
+    restart(d, out)
+
+
+NOTICE = "document.getElementById('notice').textContent"
+NOTICE_NOW = "return " + NOTICE
+
+
+def restart(d, out):
+    """Escape closes the game and the page says how to start it again; the
+    next key does, with its sound."""
     press(d, Keys.ESCAPE)
-    check(wait_for(d, "return document.getElementById('status').textContent.indexOf('ended') >= 0",
-                   timeout=3, what="the end") is not None, "Escape ends the game and the page says so")
+    closed = wait_for(d, "return %s.indexOf('closed') >= 0 && %s" % (NOTICE, NOTICE), timeout=3,
+                      what="the end")
+    check(bool(closed) and "any key, click or tap" in closed,
+          "Escape closes the game and the page says how to start again: %r" % closed)
+    ticks = d.execute_script("return Module._brushwag_test_ticks()")
+    time.sleep(0.5)
+    check(d.execute_script("return Module._brushwag_test_ticks()") == ticks, "a closed game runs no ticks")
+    check(d.execute_script(AUDIO)["music"] is False, "a closed game plays no music")
+    d.save_screenshot(os.path.join(out, "closed.png"))
+    d.execute_script("SDL.audioContext.suspend()")  # the new press must start the sound itself
+    press(d, Keys.SPACE)
+    s = wait_for(d, "var s = (function(){%s})(); return s[0] == %d && s;" % (STATE, TITLE_MAIN),
+                 timeout=10, what="the title again")
+    check(bool(s), "a key after the close starts the game again, on its title")
+    check(d.execute_script(NOTICE_NOW + " + (document.getElementById('notice').hidden ? '' : 'shown')") == "",
+          "the closing words go with the new start")
+    time.sleep(0.5)
+    a = d.execute_script(AUDIO)
+    check(a["state"] == "running" and a["music"], "the new start has sound (%s, music %s)" % (a["state"], a["music"]))
+    press(d, Keys.RETURN)
+    s = wait_for(d, ("var s = (function(){%s})(); return s[0] == %d && s[1] == %d && s;"
+                     % (STATE, PUZZLE_MAIN, TRIAL_GAME)), timeout=30, what="a game after the new start")
+    check(bool(s), "Return on the new title starts a game")
+
+
+def load_errors(d, web, out):
+    """A missing script, code or data file, or no WebAssembly: within a
+    second the page names what failed and says to reload."""
+    cases = [("brushwag.data", "", "data (brushwag.data)"), ("brushwag.wasm", "", "code (brushwag.wasm)"),
+             ("brushwag.js", "", "script (brushwag.js)"), (None, "?nowasm", "WebAssembly")]
+    for missing, query, named in cases:
+        # A server of its own each: a new address, with no offline copy.
+        server = serve(web, [missing] if missing else [])
+        try:
+            start = time.time()
+            d.get("http://127.0.0.1:%d/page/index.html%s" % (server.server_address[1], query))
+            text = wait_for(d, "var t = %s; return t.indexOf('Reload') >= 0 || t.indexOf('reload') >= 0 ? t : ''"
+                            % NOTICE, timeout=5, what="the message on " + named)
+            took = time.time() - start
+            check(bool(text) and named in text and took < 1.0,
+                  "without %s the page says within a second (%.2f s): %r" % (named, took, text))
+            if missing == "brushwag.data":
+                d.save_screenshot(os.path.join(out, "load_error.png"))
+            # The browser's own line on the missing file is all the console holds.
+            errors = [e for e in console_errors(d) if "404" not in e]
+            check(not errors, "no other console errors without %s %s" % (named, errors))
+        finally:
+            server.shutdown()
+
+
+PACE_RATES = (30, 60, 75, 90, 120, 144, 165, 240)
+PACE_LOW, PACE_HIGH = 60 * 0.98, 62.5 * 1.02  # the native pace, 60-62.5 ticks a second, within 2 %
+
+
+def pace_at(d, hz, seconds):
+    """Ticks a second, drawn frames a second and display frames a second
+    over `seconds` of display frames at `hz`."""
+    d.execute_script("testHz = %d" % hz)
+    time.sleep(0.4)
+    start = d.execute_script("return paceLog.length")
+    time.sleep(seconds)
+    log = d.execute_script("return paceLog.slice(%d)" % start)
+    (t0, n0, w0), (t1, n1, w1) = log[0], log[-1]
+    span = (t1 - t0) / 1000.0
+    return (n1 - n0) / span, (w1 - w0) / span, (len(log) - 1) / span
+
+
+def pace(d, base, figures, seconds=2.0):
+    """The game's pace on displays of many refresh rates, and on a slow
+    machine: 60-62.5 ticks a second, as at home, and one drawing at most
+    per display frame that ran a tick."""
+    d.get(base + "/test-page/index.html?hz")
+    wait_for(d, "return window.Module && Module.calledRun && Module._brushwag_test_state"
+                " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN, what="the title's menu")
+    cases = [(hz, 1) for hz in PACE_RATES] + [(60, 4)]
+    for hz, slow in cases:
+        d.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": slow})
+        ticks, draws, frames = pace_at(d, hz, seconds)
+        what = "%d Hz%s" % (hz, ", CPU 4x slower" if slow > 1 else "")
+        figures.append("pace at %s: %.1f ticks/s, %.1f drawn frames/s, %.1f display frames/s"
+                       % (what, ticks, draws, frames))
+        check(PACE_LOW <= ticks <= PACE_HIGH, "at %s the game runs %.1f ticks a second (%.1f-%.1f)"
+              % (what, ticks, PACE_LOW, PACE_HIGH))
+        # A display frame with no tick due draws nothing; one with ticks, once.
+        check(draws <= min(frames, ticks) * 1.02 + 1, "at %s it draws %.1f frames a second, no more than the "
+              "display's %.1f or the ticks' %.1f" % (what, draws, frames, ticks))
+    d.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+
+
+CLOCK_RUN = """
+  // Display callbacks every `period` ms for `ms` ms from t = 1000, with none
+  // between `gap_from` and `gap_to`: what each one ran, ticks and drawings.
+  var period = arguments[0], ms = arguments[1], loadAt = arguments[2], loadMs = arguments[3],
+      gapFrom = arguments[4], gapTo = arguments[5];
+  Module._brushwag_test_clock_start(1000, loadAt, loadMs);
+  var out = [];
+  for (var k = 1; k * period <= ms; k++) {
+    var t = 1000 + Math.round(k * period);
+    if (t >= 1000 + gapFrom && t < 1000 + gapTo) continue;
+    var r = Module._brushwag_test_clock_frame(t);
+    out.push([t - 1000, Math.floor(r / 10), r % 10]);
+  }
+  return out;"""
+
+
+def frame_function(d, base):
+    """The browser's frame function on a clock of the test's own: 62.5
+    ticks a second whatever the callbacks' rate, one drawing for each
+    callback that ran ticks and none for one that did not, seven ticks at
+    most after a stall with the rest let go, and a loading step's time not
+    caught up afterwards."""
+    d.get(base + "/test-page/index.html?step")
+    wait_for(d, "return !!(window.Module && Module.calledRun && Module._brushwag_test_clock_frame)",
+             what="the test page")
+    for hz in (30, 75, 144):
+        run = d.execute_script(CLOCK_RUN, 1000.0 / hz, 2000, -1, 0, 0, 0)
+        ticks = sum(r[1] for r in run)
+        due = run[-1][0] // 16 + 1  # one at 0 ms and one every 16 ms up to the last callback
+        wrong = [r for r in run if r[2] != (1 if r[1] else 0)]
+        check(ticks == due and not wrong, "callbacks at %d Hz for 2 s run %d ticks (%d due), each drawing "
+              "once if it ran ticks and not at all otherwise %s" % (hz, ticks, due, wrong[:3]))
+    # No callback for 500 ms, as in a hidden tab: seven ticks, then the pace again.
+    run = d.execute_script(CLOCK_RUN, 1000.0 / 60, 2000, -1, 0, 500, 1000)
+    after = [r for r in run if r[0] >= 1000]
+    check(after and after[0][1] == 7 and max(r[1] for r in after[1:]) <= 2,
+          "after a stall the first callback runs 7 ticks and the next ones their due (%s)" % after[:4])
+    # A loading step at tick 30 that takes 200 ms: no ticks run to catch it
+    # up, whether it is the last tick of its callback (60 Hz: one a callback)
+    # or not (30 Hz: two or three).
+    for hz in (60, 30):
+        run = d.execute_script(CLOCK_RUN, 1000.0 / hz, 2000, 30, 200, 0, 0)
+        ticks = sum(r[1] for r in run)
+        due = (run[-1][0] - 200) // 16 + 1
+        loaded = next(i for i, r in enumerate(run) if sum(q[1] for q in run[:i + 1]) >= 30)
+        later = [r[1] for r in run[loaded + 1:loaded + 16]]
+        check(abs(ticks - due) <= 1 and sum(later) <= (run[loaded + 15][0] - run[loaded][0] - 200) // 16 + 1,
+              "at %d Hz a 200 ms loading step is not caught up: %d ticks in 2 s (%d due without it), then %s"
+              % (hz, ticks, due, later))
 
 
 def gamepad_play(d, base):
@@ -298,6 +549,222 @@ def gamepad_play(d, base):
         time.sleep(0.2)
         after = d.execute_script(STATE)
         check(after[2] == before[2] + dx, "%s moves the cursor (%d to %d)" % (what, before[2], after[2]))
+
+
+def touch(d, kind, points=()):
+    """One touch event: the fingers down after it, each (id, x, y)."""
+    d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+        {"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1} for i, x, y in points]})
+
+
+def centre(d, selector):
+    return d.execute_script("var r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                            " return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+
+
+def tap(d, selector):
+    """A quick tap, down and up at once: the pad makes it last."""
+    x, y = centre(d, selector)
+    touch(d, "touchStart", [(0, x, y)])
+    touch(d, "touchEnd")
+    time.sleep(0.15)
+
+
+LAYOUT = """
+  var e = document.documentElement, c = document.getElementById('canvas').getBoundingClientRect();
+  function box(el) { var r = el.getBoundingClientRect();
+                     return [el.id, el.getAttribute('aria-label'), r.left, r.top, r.right, r.bottom]; }
+  return {scroll: [scrollX, scrollY, e.scrollWidth, e.scrollHeight], zoom: visualViewport.scale,
+          view: [innerWidth, innerHeight], dpr: devicePixelRatio, canvas: [c.left, c.top, c.right, c.bottom],
+          buttons: Array.from(document.querySelectorAll('.pad button')).filter(function (b) {
+            return b.tagName === 'BUTTON' && b.offsetParent !== null; }).map(box),
+          dpad: box(document.getElementById('dpad')), side: box(document.getElementById('buttons')),
+          help: getComputedStyle(document.getElementById('keys')).display};"""
+
+
+def check_layout(d, what, landscape):
+    """Everything on the screen at once, nothing scrolled or zoomed, pad
+    buttons big enough for a thumb, the picture in whole device pixels."""
+    l = d.execute_script(LAYOUT)
+    vw, vh = l["view"]
+    check(l["scroll"][:2] == [0, 0] and l["scroll"][2] <= vw and l["scroll"][3] <= vh and l["zoom"] == 1,
+          "%s: the page neither scrolls nor zooms (%s, zoom %s)" % (what, l["scroll"], l["zoom"]))
+    left, top, right, bottom = l["canvas"]
+    device = (right - left) * l["dpr"]
+    check(abs(device / 320 - round(device / 320)) < 0.01 and right <= vw and bottom <= vh,
+          "%s: the picture is %.0f device pixels wide (whole pixels per game pixel) and on screen" % (what, device))
+    names = sorted(b[0] for b in l["buttons"])
+    check(names == ["config", "down", "hold", "left", "right", "start", "up"] and all(b[1] for b in l["buttons"]),
+          "%s: the pad shows its seven buttons, each with a label (%s)" % (what, names))
+    small = [b for b in l["buttons"] if min(b[4] - b[2], b[5] - b[3]) < 48 or b[4] > vw or b[5] > vh or b[2] < 0]
+    check(not small, "%s: every button at least 48 px across and on screen %s" % (what, small))
+    if landscape:
+        placed = l["dpad"][4] <= left and l["side"][2] >= right
+    else:
+        placed = min(l["dpad"][3], l["side"][3]) >= bottom
+    check(placed, "%s: the pad is %s the picture" % (what, "beside" if landscape else "under"))
+    check(l["help"] == "none", "%s: no key help on a touch screen" % what)
+
+
+def onto_a_block(d, move):
+    """Down until the cursor is on a block; the field state then."""
+    s = d.execute_script(STATE)
+    for _ in range(10):
+        if s[5 + s[3] * FIELD_WIDTH + s[2]] != 0 and s[2] > 0:
+            break
+        move("right" if s[2] == 0 else "down")
+        s = d.execute_script(STATE)
+    return s
+
+
+def phone(d, base, out):
+    """A 360x740 phone with touch: the pad starts a game, moves the cursor
+    and, held with one finger while another presses Left, drags a block; a
+    finger on the picture drags one too; the page stays put."""
+    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                      {"width": 360, "height": 740, "deviceScaleFactor": 3, "mobile": True})
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        d.get(base + "/test-page/index.html")
+        wait_for(d, "return window.Module && Module.calledRun && Module._brushwag_test_state"
+                    " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN, what="the title's menu")
+        check_layout(d, "phone upright", False)
+        tap(d, "#start")
+        s = wait_for(d, ("var s = (function(){%s})(); return s[0] == %d && s[1] == %d && s;"
+                         % (STATE, PUZZLE_MAIN, TRIAL_GAME)), timeout=30, what="the game")
+        if not check(bool(s), "a tap on START starts a game"):
+            return
+        tap(d, "#left")
+        after = d.execute_script(STATE)
+        check(after[2] == s[2] - 1, "a tap on Left moves the cursor (%d to %d)" % (s[2], after[2]))
+        hx, hy = centre(d, "#hold")
+        lx, ly = centre(d, "#left")
+
+        def two_fingers():
+            touch(d, "touchStart", [(1, hx, hy)])
+            time.sleep(0.1)
+            touch(d, "touchStart", [(1, hx, hy), (2, lx, ly)])
+            time.sleep(0.1)
+            touch(d, "touchEnd")
+
+        def finger_on_picture():
+            cx, cy = centre(d, "#canvas")
+            cell = 24 * d.execute_script("return document.getElementById('canvas').getBoundingClientRect().width") / 320
+            touch(d, "touchStart", [(3, cx, cy)])
+            for k in range(1, 7):
+                time.sleep(0.02)
+                touch(d, "touchMove", [(3, cx - cell * 1.2 * k / 6, cy + 2)])
+            touch(d, "touchEnd")
+
+        for how, drag in (("holding HOLD with one finger and pressing Left with another", two_fingers),
+                          ("a finger moved one cell left on the picture", finger_on_picture)):
+            dragged = False
+            for attempt in range(3):
+                before = onto_a_block(d, lambda name: tap(d, "#" + name))
+                drag()
+                time.sleep(0.4)
+                after = d.execute_script(STATE)
+                if block_dragged_left(before, after):
+                    dragged = True
+                    break
+                print("note try %d of %s: cursor (%d,%d) -> (%d,%d)" % (attempt + 1, how, before[2], before[3],
+                                                                        after[2], after[3]))
+            check(dragged, how + " drags the block under the cursor one cell left")
+        check_layout(d, "phone upright after play", False)
+        d.save_screenshot(os.path.join(out, "phone_portrait.png"))
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 740, "height": 360, "deviceScaleFactor": 3, "mobile": True,
+                           "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
+        time.sleep(0.5)
+        check_layout(d, "phone turned", True)
+        d.save_screenshot(os.path.join(out, "phone_landscape.png"))
+    finally:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def hidden_tab(d, base):
+    """Another tab in front: the game's sound stops; back, it plays on."""
+    d.get(base + "/test-page/index.html")
+    wait_for(d, "return window.Module && Module.calledRun && Module._brushwag_test_state"
+                " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN, what="the title's menu")
+    press(d, Keys.ARROW_DOWN)
+    wait_for(d, "return SDL.audioContext && SDL.audioContext.state == 'running'", what="sound")
+    mine = [t["targetId"] for t in d.execute_cdp_cmd("Target.getTargets", {})["targetInfos"]
+            if t["type"] == "page" and "/test-page/" in t["url"]][0]
+    other = d.execute_cdp_cmd("Target.createTarget", {"url": "about:blank"})["targetId"]
+    try:
+        d.execute_cdp_cmd("Target.activateTarget", {"targetId": other})
+        hidden = wait_for(d, "return document.hidden && SDL.audioContext.state == 'suspended'", timeout=3,
+                          what="the sound stopped in a hidden tab")
+        check(bool(hidden), "a hidden tab's sound is suspended")
+        d.execute_cdp_cmd("Target.activateTarget", {"targetId": mine})
+        back = wait_for(d, "return !document.hidden && SDL.audioContext.state == 'running'", timeout=3,
+                        what="the sound back with the tab")
+        check(bool(back), "the sound comes back with the tab")
+    finally:
+        d.execute_cdp_cmd("Target.closeTarget", {"targetId": other})
+
+
+def offline(d, web):
+    """After one visit the page loads and plays with the network off, and a
+    new build served in its place is taken on."""
+    with tempfile.TemporaryDirectory() as tmp:
+        page = os.path.join(tmp, "test-page")
+        shutil.copytree(os.path.join(web, "test-page"), page)
+        server = serve(tmp)
+        base = "http://127.0.0.1:%d/test-page/" % server.server_address[1]
+        menu = ("return window.Module && Module.calledRun && Module._brushwag_test_state"
+                " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN)
+        try:
+            d.get(base + "index.html")
+            wait_for(d, menu, what="the title's menu")
+            check(bool(wait_for(d, "return !!navigator.serviceWorker.controller", timeout=20,
+                                what="the offline copy")), "the first visit keeps an offline copy")
+            d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                                   "downloadThroughput": -1, "uploadThroughput": -1})
+            # The network off for the page, and the server gone too, for the
+            # browser's own look for a new worker.
+            port = server.server_address[1]
+            server.shutdown()
+            server.server_close()
+            try:
+                d.refresh()
+                ok = wait_for(d, menu, what="the title with the network off")
+                press(d, Keys.RETURN)
+                ok = ok and wait_for(d, ("var s = (function(){%s})(); return s[0] == %d && s[1] == %d && s;"
+                                         % (STATE, PUZZLE_MAIN, TRIAL_GAME)), timeout=30, what="a game offline")
+                check(bool(ok), "with the network off and no server the page loads and plays")
+            finally:
+                d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": False, "latency": 0,
+                                                                       "downloadThroughput": -1,
+                                                                       "uploadThroughput": -1})
+                server = serve(tmp, port=port)
+            # A new build: another page and so another worker.
+            with open(os.path.join(page, "index.html")) as f:
+                html = f.read()
+            with open(os.path.join(page, "index.html"), "w") as f:
+                f.write(html.replace("</body>", "<p id='next'>the next build</p></body>"))
+            with open(os.path.join(page, "sw.js")) as f:
+                worker = f.read()
+            with open(os.path.join(page, "sw.js"), "w") as f:
+                f.write(worker.replace("var VERSION = '", "var VERSION = 'next-"))
+            d.refresh()
+            end = time.time() + 20
+            names = []
+            while time.time() < end:
+                d.execute_script("caches.keys().then(function (k) { window.cacheNames = k; })")
+                time.sleep(0.2)
+                names = d.execute_script("return window.cacheNames || []")
+                if len(names) == 1 and names[0].startswith("brushwag-next-"):
+                    break
+            check(len(names) == 1 and names[0].startswith("brushwag-next-"),
+                  "a new build's worker keeps its own copy and drops the old one %s" % names)
+            d.refresh()
+            wait_for(d, menu, what="the title of the new build")
+            check(d.execute_script("return !!document.getElementById('next')"), "the next visit plays the new build")
+        finally:
+            server.shutdown()
 
 
 def write_ppm(path, rgb):
@@ -368,23 +835,38 @@ def main():
     os.makedirs(out, exist_ok=True)
     figures = []
     page = os.path.join(web, "page")
-    code = sum(gz(os.path.join(page, f)) for f in ("index.html", "brushwag.js", "brushwag.wasm"))
+    code_files = ("index.html", "brushwag.js", "brushwag.wasm", "sw.js", "manifest.webmanifest")
+    code = sum(gz(os.path.join(page, f)) for f in code_files)
     data = gz(os.path.join(page, "brushwag.data"))
-    figures.append("download, gzip -9: code %d bytes (index.html, brushwag.js, brushwag.wasm), data %d bytes"
-                   % (code, data))
+    figures.append("download, gzip -9: code %d bytes (%s), data %d bytes" % (code, ", ".join(code_files), data))
     check(code <= CODE_BUDGET, "code within %d bytes gzipped (%d)" % (CODE_BUDGET, code))
     check(data <= DATA_BUDGET, "data within %d bytes gzipped (%d)" % (DATA_BUDGET, data))
 
     server = serve(web)
     base = "http://127.0.0.1:%d" % server.server_address[1]
     d = browser()
+    if os.environ.get("PACE_ONLY"):
+        # The pace alone, for a page built from other sources.
+        try:
+            pace(d, base, figures, float(os.environ.get("PACE_SECONDS", "2")))
+        finally:
+            d.quit()
+            server.shutdown()
+        print("\n".join(figures))
+        return 1 if failures else 0
     try:
-        the_page(d, base, out, figures)
-        keys_play(d, base, out)
-        gamepad_play(d, base)
-        frames_match(d, base, native, data_dir, out)
-        errors = console_errors(d)
-        check(not errors, "no errors in the browser console %s" % errors)
+        for part in (lambda: the_page(d, base, out, figures), lambda: pace(d, base, figures),
+                     lambda: keys_play(d, base, out), lambda: gamepad_play(d, base), lambda: log_to_console(d, base),
+                     lambda: hidden_tab(d, base), lambda: phone(d, base, out),
+                     lambda: frames_match(d, base, native, data_dir, out), lambda: frame_function(d, base),
+                     lambda: offline(d, web),
+                     lambda: no_console_errors(d),
+                     lambda: load_errors(d, web, out)):
+            # A part that breaks off is one failure; the parts after it still run.
+            try:
+                part()
+            except Exception as e:  # noqa: BLE001 - any fault of the page under test
+                check(False, "a part of the test broke off: %s" % str(e).splitlines()[0])
     finally:
         d.quit()
         server.shutdown()
