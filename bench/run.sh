@@ -277,7 +277,7 @@ if [ "$mode" = report ]; then
         [ -s "$RIG/ogg/bgm0$t.ogg" ] && continue
         SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE="$OUT/bgm.raw" \
             "$X86/bench/music_cost" "$D/music/bgm0$t.mod" 60 > /dev/null
-        sox -t raw -r 22050 -e signed -b 16 -c 2 "$OUT/bgm.raw" -C 3 "$RIG/ogg/bgm0$t.ogg.$$"
+        sox -t raw -r 22050 -e signed -b 16 -c 2 "$OUT/bgm.raw" -C 3 -t ogg "$RIG/ogg/bgm0$t.ogg.$$"
         mv "$RIG/ogg/bgm0$t.ogg.$$" "$RIG/ogg/bgm0$t.ogg"
     done
     say "soak and the ARM guest, beside the counts"
