@@ -420,6 +420,13 @@ TEST_F(DataSounds, ListParsesWithTheGamesReaderAndEverythingLoads)
 
 std::atomic<long> g_frames{0};
 std::atomic<int> g_peak{0};
+// Read on the mixing thread itself: the disk driver mixes flat out, so the
+// test's own thread can wake seconds of audio late (under qemu on a loaded
+// machine it did), and what it sees then is no measure of the sound.
+std::atomic<long> g_last_buffer{0};
+std::atomic<long> g_effect_end{-1}; // frames mixed when the effect ended, within a buffer
+std::atomic<int> g_music_at_mark{-1};
+std::atomic<long> g_music_mark{0};
 
 void Measure(void *, Uint8 *stream, int len)
 {
@@ -429,7 +436,19 @@ void Measure(void *, Uint8 *stream, int len)
         p = std::max(p, std::abs(static_cast<int>(s[i])));
     }
     g_peak.store(p);
-    g_frames += len / 4;
+    g_last_buffer = len / 4;
+    const long before = g_frames.fetch_add(len / 4);
+    const long mark = g_music_mark.load();
+    if (mark > 0 && before < mark && before + len / 4 >= mark) {
+        g_music_at_mark = Mix_PlayingMusic();
+    }
+}
+
+// Called while the buffer in which the effect ended is being mixed, before
+// the post-mix hook has counted it.
+void EffectEnded(int)
+{
+    g_effect_end = g_frames.load() + g_last_buffer.load();
 }
 
 TEST_F(DataSounds, EveryEffectAndTrackSoundsThroughTheDiskDriver)
@@ -448,6 +467,7 @@ TEST_F(DataSounds, EveryEffectAndTrackSoundsThroughTheDiskDriver)
     int channels = 0;
     Mix_QuerySpec(&freq, &format, &channels);
     Mix_SetPostMix(Measure, nullptr);
+    Mix_ChannelFinished(EffectEnded);
 
     for (int n : EffectsUsed) {
         const std::string name = "sound/se0" + std::to_string(n) + ".wav";
@@ -456,11 +476,13 @@ TEST_F(DataSounds, EveryEffectAndTrackSoundsThroughTheDiskDriver)
         ASSERT_NE(nullptr, c) << Mix_GetError();
         g_peak = 0;
         g_frames = 0;
+        g_effect_end = -1;
         Mix_PlayChannel(0, c, 0);
         while (Mix_Playing(0) && g_frames.load() < 10L * freq) {
             SDL_Delay(1);
         }
-        const double seconds = static_cast<double>(g_frames.load()) / freq;
+        const long end = g_effect_end.load();
+        const double seconds = static_cast<double>(end >= 0 ? end : g_frames.load()) / freq;
         EXPECT_GT(g_peak.load(), 2000) << "too quiet";
         EXPECT_GT(seconds, 0.04);
         EXPECT_LT(seconds, 3.0) << "an effect should be short";
@@ -473,18 +495,22 @@ TEST_F(DataSounds, EveryEffectAndTrackSoundsThroughTheDiskDriver)
         Mix_Music *m = Mix_LoadMUS(name.c_str());
         ASSERT_NE(nullptr, m) << Mix_GetError();
         g_peak = 0;
+        g_music_at_mark = -1;
+        g_music_mark = 20L * freq;
         g_frames = 0;
         Mix_PlayMusic(m, 1);
         // the tunes last 30 s or more: still playing after 20 s of audio
-        while (g_frames.load() < 20L * freq) {
+        while (g_music_at_mark.load() < 0) {
             SDL_Delay(1);
         }
-        EXPECT_EQ(1, Mix_PlayingMusic());
+        EXPECT_EQ(1, g_music_at_mark.load());
         EXPECT_GT(g_peak.load(), 3000) << "too quiet";
         Mix_HaltMusic();
         Mix_FreeMusic(m);
     }
     Mix_SetPostMix(nullptr, nullptr);
+    Mix_ChannelFinished(nullptr);
+    g_music_mark = 0;
     Mix_CloseAudio();
     SDL_Quit();
     setenv("SDL_AUDIODRIVER", saved.empty() ? "dummy" : saved.c_str(), 1);
