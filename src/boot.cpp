@@ -46,6 +46,12 @@ bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const F
     SDL_QuitSubSystem(SDL_INIT_TIMER);
     InputInit();
     SoundInit();
+    Boot_StartGame(screen, game, loop, hooks);
+    return true;
+}
+
+void Boot_StartGame(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks)
+{
     *screen = TGameScreen_Create(320, 240, 32);
     TGameScreen_SetWMName(*screen, WindowName);
     if (loop) {
@@ -56,10 +62,9 @@ bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const F
     if (game) {
         *game = TGameMain_Create(*screen);
     }
-    return true;
 }
 
-void Boot_Stop(TGameScreen **screen, TGameMain **game)
+void Boot_StopGame(TGameScreen **screen, TGameMain **game)
 {
     if (game) {
         TGameMain_Destroy(*game);
@@ -67,6 +72,11 @@ void Boot_Stop(TGameScreen **screen, TGameMain **game)
     }
     TGameScreen_Destroy(*screen);
     *screen = nullptr;
+}
+
+void Boot_Stop(TGameScreen **screen, TGameMain **game)
+{
+    Boot_StopGame(screen, game);
     SoundFree();
     InputFree();
     SDL_Quit();

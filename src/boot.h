@@ -23,3 +23,10 @@ bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const F
 // Shut-down in the reverse order; both objects may be null, and both
 // pointers are left null.
 void Boot_Stop(TGameScreen **screen, TGameMain **game);
+
+// The two halves that a page closes and opens again after a quit, while it
+// keeps the platform library and the sound device open: the screen up to
+// the game flow object (the tail of Boot_Start), and their shut-down (the
+// head of Boot_Stop).
+void Boot_StartGame(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks);
+void Boot_StopGame(TGameScreen **screen, TGameMain **game);

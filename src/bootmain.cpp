@@ -48,10 +48,7 @@ void WebLoopStart(FrameLoop *loop)
 void WebGameEnd()
 {
     emscripten_cancel_main_loop();
-    TGameMain_Destroy(gamemain);
-    gamemain = nullptr;
-    TGameScreen_Destroy(scr);
-    scr = nullptr;
+    Boot_StopGame(&scr, &gamemain);
     SoundMusicStop();
     SoundSEStop();
     InputFree();
@@ -99,13 +96,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brushwag_restart()
         return; // still running
     }
     InputInit();
-    scr = TGameScreen_Create(320, 240, 32);
-    TGameScreen_SetWMName(scr, WindowName);
     const FrameHooks hooks = WebLoop.hooks; // the start clears the loop
-    FrameLoop_Start(&WebLoop, hooks, scr);
-    std::srand(1);
-    InputJoyKeySwap(0);
-    gamemain = TGameMain_Create(scr);
+    Boot_StartGame(&scr, &gamemain, &WebLoop, &hooks);
     WebLoopStart(&WebLoop);
 }
 
