@@ -294,6 +294,14 @@ static void EmptySlot(TGameTexture *self, int num)
     }
 }
 
+// The load's one log line, and its reason on standard error: the same
+// whether the picture was decoded now or ahead.
+static void LogLoadFailure([[maybe_unused]] const char *filename, [[maybe_unused]] const char *why)
+{
+    Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
+    DebugReason(filename ? filename : "(null)", why);
+}
+
 void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
                        int preconv)
 {
@@ -314,8 +322,7 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
     if (!plane) {
         // A load cut short for a quit is no fault of the file.
         if (!watch.quitting) {
-            Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
-            DebugReason(filename ? filename : "(null)", why.text);
+            LogLoadFailure(filename, why.text);
         }
         return;
     }
@@ -334,8 +341,8 @@ SDL_Surface *TGameTexture_Decode(const DataFile *file, SDL_PixelFormat *format, 
 }
 #endif
 
-void TGameTexture_Put(TGameTexture *self, int num, [[maybe_unused]] const char *filename,
-                      SDL_Surface *picture, int opened, [[maybe_unused]] const char *why)
+void TGameTexture_Put(TGameTexture *self, int num, const char *filename, SDL_Surface *picture, int opened,
+                      const char *why)
 {
     if (!self || num < 0 || num >= TextureMax) {
         SDL_FreeSurface(picture); // accepts nullptr
@@ -344,8 +351,7 @@ void TGameTexture_Put(TGameTexture *self, int num, [[maybe_unused]] const char *
     EmptySlot(self, num);
     if (!opened) {
         SDL_FreeSurface(picture);
-        Debugger("IMG_Load failed: Cannot open %s\n", filename ? filename : "(null)");
-        DebugReason(filename ? filename : "(null)", why);
+        LogLoadFailure(filename, why);
         return;
     }
     self->bitmap[num] = picture;
