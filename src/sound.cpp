@@ -118,8 +118,8 @@ Mix_Chunk *DecodeEffect(const char *, const DataFile &file)
 // All effects loaded together may hold at most this much after conversion
 // to the mixer's format; the shipped seven hold 320 KB. One 4 MB effect at
 // 8 kHz becomes 32 MB, so 64 lines naming it once took 2 GB.
-constexpr std::size_t EffectsBytesMax = std::size_t{32} * 1024 * 1024;
 constexpr int EffectsMegabytes = 32;
+constexpr std::size_t EffectsBytesMax = std::size_t{EffectsMegabytes} * 1024 * 1024;
 
 // What the list's reading knows of each file it has tried: a file is decoded
 // once, however many lines (or names) lead to it; a later line gets the same
@@ -187,11 +187,12 @@ Mix_Chunk *LoadEffect(const char *name, EffectsRead *read, DataRefusal *why)
     return chunk;
 }
 
-// Held by another slot than `num`?
-bool SharedChunk(const Mix_Chunk *chunk, int num)
+// Still held by a slot? Callers empty the slot they take a chunk from
+// first, so this asks about every other line naming its file.
+bool HeldByASlot(const Mix_Chunk *chunk)
 {
     for (int i = 0; i < SEMax; i++) {
-        if (i != num && SEPool[i] == chunk) {
+        if (SEPool[i] == chunk) {
             return true;
         }
     }
@@ -295,7 +296,7 @@ void SoundReadList(FILE *fp)
         // may name its file again.
         Mix_Chunk *old = SEPool[num];
         SEPool[num] = nullptr;
-        if (old && !SharedChunk(old, -1) && !Tried(read, old)) {
+        if (old && !HeldByASlot(old) && !Tried(read, old)) {
             Mix_FreeChunk(old); // from before this list
         }
         DataRefusal why{};
@@ -306,7 +307,7 @@ void SoundReadList(FILE *fp)
         }
     }
     for (const EffectTried &t : read.tried) {
-        if (t.chunk && !SharedChunk(t.chunk, -1)) {
+        if (t.chunk && !HeldByASlot(t.chunk)) {
             Mix_FreeChunk(t.chunk);
         }
     }
@@ -367,7 +368,7 @@ void SoundFree()
             if (SEPool[i]) {
                 Mix_Chunk *chunk = SEPool[i];
                 SEPool[i] = nullptr;
-                if (!SharedChunk(chunk, i)) {
+                if (!HeldByASlot(chunk)) {
                     Mix_FreeChunk(chunk);
                 }
             }
