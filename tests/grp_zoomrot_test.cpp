@@ -70,7 +70,7 @@ class ZoomRot : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        scr = TGameScreen_Create(320, 240, 32);
+        scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
         ASSERT_NE(nullptr, scr);
         ASSERT_NE(nullptr, scr->Screen);
         // An unconverted-style picture: red in the low byte, opaque, every
@@ -120,8 +120,8 @@ class ZoomRot : public ::testing::Test {
     std::vector<Uint32> Snapshot() const
     {
         std::vector<Uint32> v;
-        for (int y = 0; y < 240; y++) {
-            for (int x = 0; x < 320; x++) {
+        for (int y = 0; y < ScreenHeight; y++) {
+            for (int x = 0; x < ScreenWidth; x++) {
                 v.push_back(GetPixel(scr->Screen, x, y));
             }
         }
@@ -129,8 +129,8 @@ class ZoomRot : public ::testing::Test {
     }
     bool Untouched() const
     {
-        for (int y = 0; y < 240; y++) {
-            for (int x = 0; x < 320; x++) {
+        for (int y = 0; y < ScreenHeight; y++) {
+            for (int x = 0; x < ScreenWidth; x++) {
                 if (At(x, y) != Back) {
                     return false;
                 }
@@ -341,7 +341,7 @@ TEST_F(ZoomRot, MatchesTheLiteralWalk)
             PutPixel(tex, x, y, a | (static_cast<Uint32>(rand()) & 0xFFFFFFu));
         }
     }
-    SDL_Surface *ref = MakeXrgb(320, 240);
+    SDL_Surface *ref = MakeXrgb(ScreenWidth, ScreenHeight);
     for (int i = 0; i < 300; i++) {
         const int w = 1 + rand() % 40;
         const int h = 1 + rand() % 30;
@@ -356,8 +356,8 @@ TEST_F(ZoomRot, MatchesTheLiteralWalk)
         RenderZoomRot(scr, spr);
         ReferenceSquare(spr, ref);
         int diffs = 0;
-        for (int y = 0; y < 240; y++) {
-            for (int x = 0; x < 320; x++) {
+        for (int y = 0; y < ScreenHeight; y++) {
+            for (int x = 0; x < ScreenWidth; x++) {
                 diffs += GetPixel(scr->Screen, x, y) != GetPixel(ref, x, y);
             }
         }
@@ -457,8 +457,11 @@ TEST_F(ZoomRot, FarPositionsAreClippedAway)
         Place(spr, tex, pos, pos, 16, 8, 0, 0);
         spr->zoomx = 1.5f;
         spr->rotation_z = 30.0f;
+        Fill(scr->Screen, Back.r, Back.g, Back.b);
         TGameScreen_DispScreen(scr);
+        EXPECT_TRUE(Untouched());
     }
+    spr->DispSw = 0;
 }
 
 } // namespace
