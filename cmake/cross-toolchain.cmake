@@ -46,3 +46,10 @@ endforeach()
 
 find_program(CROSS_EMULATOR qemu-${CROSS_QEMU}-static)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_EMULATOR})
+
+# gcc notes at every std::vector<std::pair<...>> that the pair's passing
+# changed in GCC 7.1 on 32-bit ARM. Everything here is built by one
+# compiler, so the note says nothing about this program.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "arm")
+    set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
+endif()
