@@ -100,7 +100,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    TGameScreen *scr = TGameScreen_Create(320, 240, 32);
+    TGameScreen *scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     if (!scr || !scr->Screen) {
         return 1;
     }
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
 
     int slot = 1;
     auto next = [&]() { return TGameScreen_GetSprite(scr, slot++); };
-    Set(next(), parts, 0, 0, 320, 240, 0, 0, 255);
+    Set(next(), parts, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 255);
     Set(next(), ch, 4, 10, 192, 217, 0, 16, 255);
     for (int i = 0; i < 80; i++) {
         Set(next(), parts, 100 + (i % 8) * 24, 0 + (i / 8) * 24, 24, 24, (i % 15) * 24, 272, 255);

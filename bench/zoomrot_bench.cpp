@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return 1;
     }
-    TGameScreen *scr = TGameScreen_Create(320, 240, 32);
+    TGameScreen *scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     if (!scr || !scr->Screen) {
         return 1;
     }

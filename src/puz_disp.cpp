@@ -79,6 +79,11 @@ static constexpr ModeLayout ModeTable[3] = {
     {0, TextureParts, DisplayFirstSprite},                                                // MODE_1P
     {240, TextureParts + DisplayTextureStride, DisplayFirstSprite + DisplaySpriteStride}, // MODE_2P
 };
+// Every layout's table stays inside the screen's slots.
+static_assert(ModeTable[MODE_2P].first_texture + DisplayTextureStride * (DispTextureMax - 1) < TextureMax,
+              "the display's pictures must fit the texture bank");
+static_assert(ModeTable[MODE_2P].first_sprite + DisplaySpriteStride * (DispObjMax - 1) < SpriteMax,
+              "the display's objects must fit the sprite slots");
 static constexpr int Opaque = 255;
 
 // field geometry

@@ -2,6 +2,7 @@
 // screen that lost a sprite slot still draws.
 #include <new>
 
+#include "grp_screen.h"
 #include "puz_disp_fixture.h"
 #include "support/fail_alloc.h"
 
@@ -28,7 +29,7 @@ class DispAllocTest : public ::testing::Test {
     }
     void MakeScreen()
     {
-        scr = TGameScreen_Create(320, 240, 32);
+        scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
         ASSERT_NE(nullptr, scr);
         dispfix::LoadSheet(scr, 2);
         dispfix::LoadChara(scr, 1);
@@ -79,7 +80,7 @@ TEST_F(DispAllocTest, ScreenMissingASpriteSlotStillDraws)
         SCOPED_TRACE(missing);
         TGameScreen_Destroy(scr);
         FailAllocation(sizeof(TGameSprite), missing + 1);
-        scr = TGameScreen_Create(320, 240, 32);
+        scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
         ASSERT_NE(nullptr, scr);
         ASSERT_EQ(nullptr, TGameScreen_GetSprite(scr, missing));
         dispfix::LoadSheet(scr, 2);

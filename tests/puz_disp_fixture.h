@@ -169,7 +169,7 @@ class DispTest : public ::testing::Test {
     void SetUp() override
     {
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        scr = TGameScreen_Create(320, 240, 32);
+        scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
         ASSERT_NE(nullptr, scr);
         ASSERT_NE(nullptr, scr->Screen);
         LoadSheet(scr, 2);
