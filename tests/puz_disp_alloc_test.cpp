@@ -4,6 +4,7 @@
 
 #include "grp_screen.h"
 #include "puz_disp_fixture.h"
+#include "sprite_slots.h"
 #include "support/fail_alloc.h"
 
 namespace {
@@ -95,7 +96,8 @@ TEST_F(DispAllocTest, ScreenMissingASpriteSlotStillDraws)
         }
         TPuzzleDisp_DispGameover(d, 0);
         TGameScreen_RefreshScreen(scr);
-        EXPECT_EQ(1, TGameScreen_GetSprite(scr, 245)->DispSw) << "the cursor frame";
+        EXPECT_EQ(1, TGameScreen_GetSprite(scr, DisplayFirstSprite + DisplaySpriteStride * ObjCursor)->DispSw)
+            << "the cursor frame";
         TPuzzleDisp_Destroy(d);
     }
 }
