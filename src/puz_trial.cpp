@@ -21,7 +21,6 @@ constexpr int ReadyTicks = 169;
 constexpr int MissTicks = 18;
 constexpr int GameoverButtonDelay = 161; // first tick on which a press counts
 constexpr int GameoverMusicStop = 321;   // from here on, leaving stops the music
-constexpr int HoldButtons = PadButton0 | PadButton1 | PadButton2 | PadButton3 | PadButton4 | PadButton5;
 constexpr int GameoverTileShift = 16; // Color + 16 draws the game-over tile
 constexpr int LevelSparkles = 16;
 constexpr int LevelSparkleX = 292;
