@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "../tests/grp_fixtures.h"
 #include "grp_screen.h"
 #include "proc_kib.h"
 
@@ -78,19 +79,6 @@ static void MakeCharacter(const char *name)
     SDL_FreeSurface(s);
 }
 
-static void Set(TGameSprite *s, SDL_Surface *t, int x, int y, int w, int h, int tx, int ty, int alpha)
-{
-    s->Texture = t;
-    s->x = x;
-    s->y = y;
-    s->w = w;
-    s->h = h;
-    s->tx = tx;
-    s->ty = ty;
-    s->alpha = static_cast<unsigned char>(alpha);
-    s->DispSw = 1;
-}
-
 int main(int argc, char **argv)
 {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 100;
@@ -131,27 +119,29 @@ int main(int argc, char **argv)
 
     int slot = 1;
     auto next = [&]() { return TGameScreen_GetSprite(scr, slot++); };
-    Set(next(), parts, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 255);
-    Set(next(), ch, 4, 10, 192, 217, 0, 16, 255);
+    grpfix::PlaceSprite(next(), parts, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 255);
+    grpfix::PlaceSprite(next(), ch, 4, 10, 192, 217, 0, 16, 255);
     for (int i = 0; i < 80; i++) {
-        Set(next(), parts, 100 + (i % 8) * 24, 0 + (i / 8) * 24, 24, 24, (i % 15) * 24, 272, 255);
+        grpfix::PlaceSprite(next(), parts, 100 + (i % 8) * 24, 0 + (i / 8) * 24, 24, 24, (i % 15) * 24, 272,
+                            255);
     }
     for (int i = 0; i < 252; i++) {
         const int kind = i % 4;
         const int x = (i * 29) % 300;
         const int y = (i * 17) % 220;
         if (kind == 0) {
-            Set(next(), parts, x, y, 8, 16, 368 + (i % 10) * 8, 272, 255);
+            grpfix::PlaceSprite(next(), parts, x, y, 8, 16, 368 + (i % 10) * 8, 272, 255);
         } else if (kind == 1) {
-            Set(next(), parts, x, y, 24, 24, (i % 15) * 24, 296, 255);
+            grpfix::PlaceSprite(next(), parts, x, y, 24, 24, (i % 15) * 24, 296, 255);
         } else if (kind == 2) {
-            Set(next(), parts, x, y, 24, 24, 48, 320, 255);
+            grpfix::PlaceSprite(next(), parts, x, y, 24, 24, 48, 320, 255);
         } else {
-            Set(next(), parts, x, y, 11, 11, 144, 320, 255);
+            grpfix::PlaceSprite(next(), parts, x, y, 11, 11, 144, 320, 255);
         }
     }
     for (int i = 0; i < 36; i++) {
-        Set(next(), parts, (i * 41) % 310, (i * 23) % 230, 11, 11, 144, 320, 64 + (i * 5) % 180);
+        grpfix::PlaceSprite(next(), parts, (i * 41) % 310, (i * 23) % 230, 11, 11, 144, 320,
+                            64 + (i * 5) % 180);
     }
     if (off) {
         for (int i = 0; i < SpriteMax; i++) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../tests/grp_fixtures.h"
 #include "grp_screen.h"
 
 int main(int argc, char **argv)
@@ -36,19 +37,10 @@ int main(int argc, char **argv)
                 SDL_MapRGBA(tex->format, static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 4), 128, 255));
         }
     }
-    TGameSprite *s = TGameScreen_GetSprite(scr, 0);
-    s->Texture = tex;
-    s->x = 128;
-    s->y = 88;
-    s->w = 64;
-    s->h = 64;
-    s->tx = 0;
-    s->ty = 0;
-    s->alpha = 255;
+    TGameSprite *s = grpfix::PlaceSprite(TGameScreen_GetSprite(scr, 0), tex, 128, 88, 64, 64, 0, 0);
     s->zoomx = 1.5f;
     s->zoomy = 1.5f;
     s->rotation_z = 30.0f;
-    s->DispSw = 1;
     const int side = (static_cast<int>(1.5 * 1448.0) * 64) >> 10;
     std::printf("square side %d\n", side);
     for (int i = 0; i < count; i++) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grp_fixtures.h"
+#include "support/screen_fixture.h"
 
 using namespace grpfix;
 
@@ -20,14 +21,14 @@ namespace {
 
 constexpr Rgb Background = {30, 60, 90};
 
-class Screen : public ::testing::Test {
+class Screen : public ScreenFixture {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
-        ASSERT_NE(nullptr, scr);
-        ASSERT_NE(nullptr, scr->Screen);
+        ScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // A sheet of four 8x8 colour cells in a row, with a black (key) hole
         // in the middle of each, and a gradient below them.
         SDL_Surface *sheet = MakeXrgb(64, 32);
@@ -49,9 +50,8 @@ class Screen : public ::testing::Test {
     }
     void TearDown() override
     {
-        TGameScreen_Destroy(scr);
+        ScreenFixture::TearDown();
         sys_debug = 0;
-        SDL_Quit();
     }
     void ClearTo(Rgb c)
     {
@@ -68,23 +68,12 @@ class Screen : public ::testing::Test {
     }
     TGameSprite *Show(int slot, SDL_Surface *tex, int x, int y, int w, int h, int tx, int ty, int alpha = 255)
     {
-        TGameSprite *s = TGameScreen_GetSprite(scr, slot);
-        s->Texture = tex;
-        s->x = x;
-        s->y = y;
-        s->w = w;
-        s->h = h;
-        s->tx = tx;
-        s->ty = ty;
-        s->alpha = static_cast<unsigned char>(alpha);
-        s->DispSw = 1;
-        return s;
+        return PlaceSprite(TGameScreen_GetSprite(scr, slot), tex, x, y, w, h, tx, ty, alpha);
     }
     Rgb At(int x, int y) const
     {
         return ColorAt(scr->Screen, x, y);
     }
-    TGameScreen *scr = nullptr;
 };
 
 TEST_F(Screen, CreateSetsUpEverything)

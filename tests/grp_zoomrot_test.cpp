@@ -13,6 +13,7 @@
 #include "grp_fixtures.h"
 #include "grp_screen.h"
 #include "grp_table_int.h"
+#include "support/screen_fixture.h"
 
 using namespace grpfix;
 
@@ -65,14 +66,14 @@ TEST(AngleTables, SymmetricUpToTruncation)
 
 constexpr Rgb Back = {11, 22, 33};
 
-class ZoomRot : public ::testing::Test {
+class ZoomRot : public ScreenFixture {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
-        ASSERT_NE(nullptr, scr);
-        ASSERT_NE(nullptr, scr->Screen);
+        ScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // An unconverted-style picture: red in the low byte, opaque, every
         // pixel its own colour so a wrong source pixel shows.
         tex = MakeRgba(40, 30);
@@ -92,21 +93,12 @@ class ZoomRot : public ::testing::Test {
         for (TGameSprite *s : scr->Sprites) {
             s->DispSw = 0;
         }
-        TGameScreen_Destroy(scr);
+        ScreenFixture::TearDown();
         SDL_FreeSurface(tex);
-        SDL_Quit();
     }
     static void Place(TGameSprite *s, SDL_Surface *t, int x, int y, int w, int h, int tx, int ty)
     {
-        s->Texture = t;
-        s->x = x;
-        s->y = y;
-        s->w = w;
-        s->h = h;
-        s->tx = tx;
-        s->ty = ty;
-        s->alpha = 255;
-        s->DispSw = 1;
+        PlaceSprite(s, t, x, y, w, h, tx, ty);
     }
     // The colour of texture pixel (x, y) of `t` as the screen shows it.
     static Rgb TexColor(const SDL_Surface *t, int x, int y)
@@ -138,7 +130,6 @@ class ZoomRot : public ::testing::Test {
         }
         return true;
     }
-    TGameScreen *scr = nullptr;
     SDL_Surface *tex = nullptr;
     TGameSprite *spr = nullptr;
 };
