@@ -46,10 +46,3 @@ endforeach()
 
 find_program(CROSS_EMULATOR qemu-${CROSS_QEMU}-static)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_EMULATOR})
-
-# On 32-bit ARM gcc notes, at every sort over a vector's iterators, that
-# their passing changed in GCC 7.1. Everything here is built by one
-# compiler, so the note says nothing about this program.
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "arm")
-    set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
-endif()
