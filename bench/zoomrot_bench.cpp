@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../tests/grp_fixtures.h"
 #include "grp_screen.h"
 
 int main(int argc, char **argv)
@@ -37,7 +36,8 @@ int main(int argc, char **argv)
                 SDL_MapRGBA(tex->format, static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 4), 128, 255));
         }
     }
-    TGameSprite *s = grpfix::PlaceSprite(TGameScreen_GetSprite(scr, 0), tex, 128, 88, 64, 64, 0, 0);
+    TGameSprite *s = TGameScreen_GetSprite(scr, 0);
+    TGameSprite_Show(s, tex, 128, 88, 64, 64, 0, 0);
     s->zoomx = 1.5f;
     s->zoomy = 1.5f;
     s->rotation_z = 30.0f;

@@ -91,22 +91,6 @@ inline void FillRect(SDL_Surface *s, int x, int y, int w, int h, int r, int g, i
                  SDL_MapRGB(s->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
 }
 
-// A sprite drawn from (tx, ty) of `t` at (x, y), w by h, switched on.
-inline TGameSprite *PlaceSprite(TGameSprite *s, SDL_Surface *t, int x, int y, int w, int h, int tx, int ty,
-                                int alpha = 255)
-{
-    s->Texture = t;
-    s->x = x;
-    s->y = y;
-    s->w = w;
-    s->h = h;
-    s->tx = tx;
-    s->ty = ty;
-    s->alpha = static_cast<unsigned char>(alpha);
-    s->DispSw = 1;
-    return s;
-}
-
 // Writes `s` as a BMP and returns the file name.
 inline std::string SaveBmp(SDL_Surface *s, const std::string &name)
 {

@@ -68,7 +68,9 @@ class Screen : public ScreenFixture {
     }
     TGameSprite *Show(int slot, SDL_Surface *tex, int x, int y, int w, int h, int tx, int ty, int alpha = 255)
     {
-        return PlaceSprite(TGameScreen_GetSprite(scr, slot), tex, x, y, w, h, tx, ty, alpha);
+        TGameSprite *s = TGameScreen_GetSprite(scr, slot);
+        TGameSprite_Show(s, tex, x, y, w, h, tx, ty, static_cast<unsigned char>(alpha));
+        return s;
     }
     Rgb At(int x, int y) const
     {

@@ -98,7 +98,7 @@ class ZoomRot : public ScreenFixture {
     }
     static void Place(TGameSprite *s, SDL_Surface *t, int x, int y, int w, int h, int tx, int ty)
     {
-        PlaceSprite(s, t, x, y, w, h, tx, ty);
+        TGameSprite_Show(s, t, x, y, w, h, tx, ty);
     }
     // The colour of texture pixel (x, y) of `t` as the screen shows it.
     static Rgb TexColor(const SDL_Surface *t, int x, int y)
