@@ -64,6 +64,7 @@ set(LAUNCH_BIN_TO_LIBEXEC \"${LAUNCH_BIN_TO_LIBEXEC}\")
 set(LAUNCH_BIN_TO_DATA \"${LAUNCH_BIN_TO_DATA}\")
 set(LAUNCH_DATA_TAIL \"${BRUSHWAG_INSTALL_DATADIR}\")
 set(LAUNCH_VERSION \"${PROJECT_VERSION}\")
+set(BW_PROMPTS \"${BRUSHWAG_PROMPT_WORDS}\")
 include(\"${_bw_src}/cmake/install_data.cmake\")"
     COMPONENT brushwag)
 
