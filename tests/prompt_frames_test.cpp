@@ -58,7 +58,8 @@ Frame Grab(TGameScreen *scr)
         const auto *row = static_cast<const uint8_t *>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
         for (int x = 0; x < s->w; x++) {
             uint32_t p = 0;
-            std::memcpy(&p, row + static_cast<ptrdiff_t>(x) * s->format->BytesPerPixel, s->format->BytesPerPixel);
+            std::memcpy(&p, row + static_cast<ptrdiff_t>(x) * s->format->BytesPerPixel,
+                        s->format->BytesPerPixel);
             Uint8 r = 0, g = 0, b = 0;
             SDL_GetRGB(p, s->format, &r, &g, &b);
             f.push_back(static_cast<uint32_t>((r << 16) | (g << 8) | b));
@@ -189,8 +190,10 @@ TEST(PromptFrames, EachSetShowsItsOwnWordsInTheSameScreens)
             continue;
         }
         const Shown &other = shown[set.name];
-        EXPECT_EQ("", DiffOutside(base.title, other.title, TitleWords)) << "the title differs outside its prompt";
-        EXPECT_TRUE(DiffersInside(base.title, other.title, TitleWords)) << "the title's prompt is the keyboard's";
+        EXPECT_EQ("", DiffOutside(base.title, other.title, TitleWords))
+            << "the title differs outside its prompt";
+        EXPECT_TRUE(DiffersInside(base.title, other.title, TitleWords))
+            << "the title's prompt is the keyboard's";
         EXPECT_EQ("", DiffOutside(base.config, other.config, ConfigWords))
             << "the config screen differs outside its hint lines";
         EXPECT_TRUE(DiffersInside(base.config, other.config, ConfigWords))
