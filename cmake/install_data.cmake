@@ -16,6 +16,7 @@
 # early/gfx/: its own two pictures and links to the others in gfx/, and its
 # launcher links that folder instead.
 include("${CMAKE_CURRENT_LIST_DIR}/data_manifest.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/key_table.cmake")
 
 foreach(_bw_v BW_DATA_DEST BW_ICON_DEST BW_BIN_DEST)
     if(NOT IS_ABSOLUTE "${${_bw_v}}")
@@ -86,6 +87,7 @@ foreach(_bw_prog brushwag brushwag_early)
         set(LAUNCH_KEEPS_LOG 0)
         set(LAUNCH_DATA_OVERLAY "${LAUNCH_EARLY_OVERLAY}")
     endif()
+    brushwag_key_table("${CMAKE_CURRENT_LIST_DIR}/../packaging/keys.txt" ${_bw_prog} help LAUNCH_KEYS)
     string(CONFIGURE "${_bw_launcher}" _bw_text @ONLY)
     file(WRITE "${BW_LAUNCHER_OUT}/${_bw_prog}" "${_bw_text}")
     file(INSTALL DESTINATION "${BW_BIN_DEST}" TYPE PROGRAM FILES "${BW_LAUNCHER_OUT}/${_bw_prog}")

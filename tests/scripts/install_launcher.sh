@@ -151,6 +151,40 @@ esac
 wide=$(cd / && { "$prefix/$bindir/brushwag" --help; "$prefix/$bindir/brushwag_early" --help; } | awk 'length > 79')
 [ -z "$wide" ] || fail "help lines wider than 79 columns: $wide"
 
+# The help's key table is the manual page's: each entry, keys and text,
+# reads the same in both (with the spaces of either layout squeezed), and
+# names the keys that the program's title and config screens show.
+page=$prefix/share/man/man6/brushwag.6
+if command -v groff >/dev/null 2>&1 && [ -f "$page" ]; then
+    man_text=$(cd / && groff -man -Tascii -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ')
+    for p in brushwag brushwag_early; do
+        entries=$(cd / && "$prefix/$bindir/$p" --help | awk '
+            /^Keys/ { on = 1; next }
+            on && /^$/ { exit }
+            on && /^  [^ ]/ { if (e != "") print e; e = $0; next }
+            on && /^   / { e = e " " $0 }
+            END { if (e != "") print e }' | tr -s ' ' ' ' | sed 's/^ //')
+        [ -n "$entries" ] || fail "$p --help lists no keys"
+        n=0
+        while IFS= read -r e; do
+            n=$((n + 1))
+            case $man_text in
+                *"$e"*) ;;
+                *) fail "$p --help lists [$e], which the manual page does not" ;;
+            esac
+        done <<EOF2
+$entries
+EOF2
+        case $p in
+            brushwag) named='Return Backspace Tab Escape' ;;
+            *) named='Space s a q' ;;
+        esac
+        for k in $named; do
+            printf '%s\n' "$entries" | grep -q -e "^$k[ ,]" -e ", $k[ ,]" || fail "$p --help does not name $k"
+        done
+    done
+fi
+
 # What the player set by hand wins over BRUSHWAG_SCALE.
 run env BRUSHWAG_SCALE=2 SDL12COMPAT_WINDOW_SCALING=5 "$prefix/$bindir/brushwag"
 [ "$(field scaling)/$(field method)" = 5/nearest ] ||
