@@ -164,6 +164,10 @@ check_metainfo() {
     [ -f "$meta" ] || { fail "no metainfo $meta"; return; }
     grep -q '<launchable type="desktop-id">io.github.brushwag.Brushwag.desktop</launchable>' "$meta" ||
         fail "metainfo does not launch the installed desktop file"
+    # A game is lost when a row is due while the top row holds any block:
+    # the store's words say what the manual says.
+    grep -q 'top row holds' "$meta" || fail "metainfo does not say that a block in the top row loses"
+    ! grep -q 'row is full' "$meta" || fail "metainfo says a game ends with a full row"
     command -v appstreamcli >/dev/null 2>&1 || skip "appstreamcli is missing (package appstream)"
     appstreamcli validate --no-net "$meta" || fail "appstreamcli validate --no-net"
     # The tree check also ties the metainfo to the installed desktop file.
