@@ -11,13 +11,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/golden_frames.h"
 #include "support/replay_runner.h"
 
 namespace {
@@ -46,42 +45,27 @@ constexpr Area ConfigWords = {8, 168, 304, 64};
 
 using Frame = std::vector<uint32_t>;
 
-Frame Grab(TGameScreen *scr)
+// What the next refresh presents: the sprites over a cleared surface. The
+// frame's pixels and its stored checksum.
+struct Grabbed {
+    Frame pixels;
+    std::string hash;
+};
+Grabbed Grab(TGameScreen *scr)
 {
-    // What the next refresh presents: the sprites over a cleared surface.
     SDL_Surface *s = scr->Screen;
     SDL_FillRect(s, nullptr, 0);
     TGameScreen_DispScreen(scr);
-    Frame f;
+    Grabbed g;
+    g.hash = golden::Hex(golden::FrameHash(s));
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; y++) {
-        const auto *row = static_cast<const uint8_t *>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
         for (int x = 0; x < s->w; x++) {
-            uint32_t p = 0;
-            std::memcpy(&p, row + static_cast<ptrdiff_t>(x) * s->format->BytesPerPixel,
-                        s->format->BytesPerPixel);
-            Uint8 r = 0, g = 0, b = 0;
-            SDL_GetRGB(p, s->format, &r, &g, &b);
-            f.push_back(static_cast<uint32_t>((r << 16) | (g << 8) | b));
+            g.pixels.push_back(golden::PixelRGB(s, x, y));
         }
     }
     SDL_UnlockSurface(s);
-    return f;
-}
-
-// FNV-1a over the RGB of every pixel, as hex.
-std::string Hash(const Frame &f)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t c : f) {
-        for (int k = 0; k < 3; k++) {
-            h ^= (c >> (8 * k)) & 0xFF;
-            h *= 1099511628211ull;
-        }
-    }
-    std::ostringstream o;
-    o << std::hex << h;
-    return o.str();
+    return g;
 }
 
 // The first pixel outside `area` at which two frames differ, or "".
@@ -113,7 +97,7 @@ bool DiffersInside(const Frame &a, const Frame &b, const Area &area)
 }
 
 struct Shown {
-    Frame title, config;
+    Grabbed title, config;
     bool ok = false;
 };
 
@@ -162,17 +146,6 @@ Shown Play(const PromptSet &set)
     return out;
 }
 
-std::map<std::string, std::string> ReadGolden()
-{
-    std::map<std::string, std::string> out;
-    std::ifstream in(GoldenFile);
-    std::string name, hash;
-    while (in >> name >> hash) {
-        out[name] = hash;
-    }
-    return out;
-}
-
 TEST(PromptFrames, EachSetShowsItsOwnWordsInTheSameScreens)
 {
     std::map<std::string, Shown> shown;
@@ -190,34 +163,33 @@ TEST(PromptFrames, EachSetShowsItsOwnWordsInTheSameScreens)
             continue;
         }
         const Shown &other = shown[set.name];
-        EXPECT_EQ("", DiffOutside(base.title, other.title, TitleWords))
+        EXPECT_EQ("", DiffOutside(base.title.pixels, other.title.pixels, TitleWords))
             << "the title differs outside its prompt";
-        EXPECT_TRUE(DiffersInside(base.title, other.title, TitleWords))
+        EXPECT_TRUE(DiffersInside(base.title.pixels, other.title.pixels, TitleWords))
             << "the title's prompt is the keyboard's";
-        EXPECT_EQ("", DiffOutside(base.config, other.config, ConfigWords))
+        EXPECT_EQ("", DiffOutside(base.config.pixels, other.config.pixels, ConfigWords))
             << "the config screen differs outside its hint lines";
-        EXPECT_TRUE(DiffersInside(base.config, other.config, ConfigWords))
+        EXPECT_TRUE(DiffersInside(base.config.pixels, other.config.pixels, ConfigWords))
             << "the config screen's hints are the keyboard's";
     }
 
     std::map<std::string, std::string> got;
     for (const PromptSet &set : Sets) {
-        got[std::string(set.name) + "_title"] = Hash(shown[set.name].title);
-        got[std::string(set.name) + "_config"] = Hash(shown[set.name].config);
+        got[std::string(set.name) + "_title"] = shown[set.name].title.hash;
+        got[std::string(set.name) + "_config"] = shown[set.name].config.hash;
     }
-    const char *update = std::getenv("UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
+    if (golden::Updating()) {
         std::ofstream o(GoldenFile);
         for (const auto &kv : got) {
             o << kv.first << ' ' << kv.second << '\n';
         }
         GTEST_SKIP() << "rewrote " << GoldenFile;
     }
-    const std::map<std::string, std::string> golden = ReadGolden();
+    const std::map<std::string, std::string> stored = golden::Read(GoldenFile);
     for (const auto &kv : got) {
         SCOPED_TRACE(kv.first);
-        const auto it = golden.find(kv.first);
-        EXPECT_EQ(it == golden.end() ? "(none)" : it->second, kv.second)
+        const auto it = stored.find(kv.first);
+        EXPECT_EQ(it == stored.end() ? "(none)" : it->second, kv.second)
             << "the frame changed; if the art's change is intended, rerun with UPDATE_GOLDEN=1";
     }
 }
