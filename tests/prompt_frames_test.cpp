@@ -133,12 +133,14 @@ Shown Play(const PromptSet &set)
                 run.Tick(0);
             }
             out.title = Grab(run.Screen());
+            SDL_SaveBMP(run.Screen()->Screen, "title.bmp"); // to look at when a frame changed
             const bool at_title = gm->step == TitleMain && prompt->DispSw == 1;
             run.Tick(PadButton7);
             for (int i = 0; i < 8; i++) {
                 run.Tick(0);
             }
             out.config = Grab(run.Screen());
+            SDL_SaveBMP(run.Screen()->Screen, "config.bmp");
             out.ok = at_title && gm->step == ConfigMain;
         }
     }
@@ -190,7 +192,8 @@ TEST(PromptFrames, EachSetShowsItsOwnWordsInTheSameScreens)
         SCOPED_TRACE(kv.first);
         const auto it = stored.find(kv.first);
         EXPECT_EQ(it == stored.end() ? "(none)" : it->second, kv.second)
-            << "the frame changed; if the art's change is intended, rerun with UPDATE_GOLDEN=1";
+            << "the frame changed (each set's frames are saved as set_<set>/title.bmp and config.bmp in the "
+               "test's working directory); if the art's change is intended, rerun with UPDATE_GOLDEN=1";
     }
 }
 
