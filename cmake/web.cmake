@@ -19,7 +19,10 @@ set(WEB_STAGE ${CMAKE_CURRENT_BINARY_DIR}/stage)
 set(WEB_DATA ${PROJECT_SOURCE_DIR}/data)
 
 file(GLOB WEB_MODULES CONFIGURE_DEPENDS ${WEB_DATA}/music/*.mod)
-file(GLOB WEB_PICTURES CONFIGURE_DEPENDS ${WEB_DATA}/gfx/*.png)
+# The keyboard's title and config pictures in gfx/, and the pad's under
+# prompts/touch/gfx/: the page puts those in their place when it shows
+# the pad.
+file(GLOB WEB_PICTURES CONFIGURE_DEPENDS ${WEB_DATA}/gfx/*.png ${WEB_DATA}/prompts/touch/gfx/*.png)
 file(GLOB WEB_EFFECTS CONFIGURE_DEPENDS ${WEB_DATA}/sound/*)
 set(WEB_STAGED ${WEB_STAGE}/snd.lst)
 foreach(mod ${WEB_MODULES})

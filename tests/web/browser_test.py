@@ -15,7 +15,8 @@ keeps its pace on emulated displays of 30-240 Hz and on a slowed CPU; scripted
 keys start a game, move the cursor and move a block; Escape closes the game
 and a key starts it again; the game's log lines reach the console; a hidden
 tab's sound stops; on a phone with touch the pad and a finger on the picture
-play, and the page stays put; the frames at chosen ticks of a tick-by-tick run
+play, and the page stays put; the title and config screens name the keys, or
+the pad's buttons once the pad shows; the frames at chosen ticks of a tick-by-tick run
 equal the native build's frames for the same button masks; after one visit
 the page plays offline and takes on a new build; a missing script, code or
 data file, or no WebAssembly, is named on the page at once.
@@ -683,6 +684,51 @@ def phone(d, base, out):
         d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
+# A file of the page's own file system, in base64.
+READ_FILE = """
+  var a = FS.readFile(arguments[0]), s = '';
+  for (var i = 0; i < a.length; i += 8192) s += String.fromCharCode.apply(null, a.subarray(i, i + 8192));
+  return btoa(s);"""
+
+
+def prompt_words(d, base, data_dir, out):
+    """The title and config screens name the keys at a keyboard and the
+    pad's buttons where the pad shows: on a touch screen from the start,
+    and from the next title on after a first touch elsewhere."""
+    def picture(path):
+        with open(os.path.join(data_dir, path), "rb") as f:
+            return base64.b64encode(f.read()).decode("ascii")
+
+    def shows(what, words):
+        for name in ("title_320.png", "control.png"):
+            want = picture(("gfx/" if words == "keyboard" else "prompts/%s/gfx/" % words) + name)
+            got = d.execute_script(READ_FILE, "/gfx/" + name)
+            check(got == want, "%s: the game reads the %s words from gfx/%s" % (what, words, name))
+
+    title = ("return window.Module && Module.calledRun && Module._brushwag_test_state"
+             " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN)
+    d.get(base + "/test-page/index.html")
+    wait_for(d, title, what="the title's menu")
+    shows("a keyboard", "keyboard")
+    try:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        x, y = centre(d, "#canvas")
+        touch(d, "touchStart", [(0, x, y)])
+        touch(d, "touchEnd")
+        check(d.execute_script("return document.documentElement.classList.contains('touch')"),
+              "a first touch shows the pad")
+        shows("a first touch on a keyboard's screen", "touch")
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 360, "height": 740, "deviceScaleFactor": 3, "mobile": True})
+        d.get(base + "/test-page/index.html")
+        wait_for(d, title, what="the title's menu on a phone")
+        shows("a touch screen", "touch")
+        d.save_screenshot(os.path.join(out, "phone_title.png"))
+    finally:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def hidden_tab(d, base):
     """Another tab in front: the game's sound stops; back, it plays on."""
     d.get(base + "/test-page/index.html")
@@ -858,6 +904,7 @@ def main():
         for part in (lambda: the_page(d, base, out, figures), lambda: pace(d, base, figures),
                      lambda: keys_play(d, base, out), lambda: gamepad_play(d, base), lambda: log_to_console(d, base),
                      lambda: hidden_tab(d, base), lambda: phone(d, base, out),
+                     lambda: prompt_words(d, base, data_dir, out),
                      lambda: frames_match(d, base, native, data_dir, out), lambda: frame_function(d, base),
                      lambda: offline(d, web),
                      lambda: no_console_errors(d),
