@@ -104,17 +104,20 @@ int CheckAdpcmBlocks(const unsigned char *sound, std::uint32_t length, const Wav
 // music stream's steps over only LIST and fact before "fmt " (and frees a
 // chunk twice on any other), the sample loader stops at an empty chunk
 // between "fmt " and "data". Both get the one layout they read alike, built
-// from the checked chunks: the header, "fmt ", "data", nothing else, moved
-// down in place. Gives the new size.
-std::size_t KeepFormatAndSound(unsigned char *data, std::size_t format_at, std::size_t sound_at)
+// from the checked chunks and moved down in place: the header, "fmt ", and
+// "data" holding the whole frames (or blocks) counted, nothing else. Gives
+// the new size.
+std::size_t KeepFormatAndSound(unsigned char *data, std::size_t format_at, std::size_t sound_at,
+                               std::uint32_t sound_length)
 {
     constexpr std::size_t ChunkHeader = 8;
     constexpr std::size_t FormatTo = 12;
     const std::size_t format_size = ChunkHeader + Le32(data + format_at + 4);
-    const std::size_t sound_size = ChunkHeader + Le32(data + sound_at + 4);
+    const std::size_t sound_to = FormatTo + format_size;
     std::memmove(data + FormatTo, data + format_at, format_size);
-    std::memmove(data + FormatTo + format_size, data + sound_at, sound_size);
-    const std::size_t size = FormatTo + format_size + sound_size;
+    std::memmove(data + sound_to, data + sound_at, ChunkHeader + std::size_t{sound_length});
+    PutLe32(data + sound_to + 4, sound_length);
+    const std::size_t size = sound_to + ChunkHeader + sound_length;
     PutLe32(data + 4, static_cast<std::uint32_t>(size - ChunkHeader));
     return size;
 }
@@ -153,7 +156,7 @@ int CheckWav(unsigned char *data, std::size_t *size_io, bool pcm_only, DataFile 
                                : (f.tag == WavMsAdpcm ? EffectForm::MsAdpcm : EffectForm::ImaAdpcm);
             file->frames = static_cast<std::uint64_t>(length / f.align) * f.block_samples;
             file->rate = f.rate;
-            *size_io = KeepFormatAndSound(data, format_at, pos);
+            *size_io = KeepFormatAndSound(data, format_at, pos, length - length % f.align);
             return 1;
         }
         // The loader does not pad odd chunks the way the format says, so it

@@ -493,6 +493,8 @@ TEST(DataFileGate, WavIsHandedOverAsFormatThenSound)
          between(RiffChunk("fact", "abcd") + RiffChunk("LIST", "INFO"))},
         {"a chunk after data", canonical + RiffChunk("id3 ", "tags")},
         {"a RIFF size that lies", Replace(canonical, 4, "\xff\xff\xff\x7f")},
+        // Only the whole frames counted go on.
+        {"half a frame after the last", Replace(canonical, sound_at + 4, "\x81") + "\x01"},
     };
     for (DataKind kind : {DataKind::Effect, DataKind::Music}) {
         for (const Case &c : cases) {
