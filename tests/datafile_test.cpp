@@ -581,6 +581,9 @@ TEST(DataFileGate, RefusalsSayWhy)
          "WAV rate 4000000000 outside 8000-48000"},
         {"a module cut", DataKind::Music, modfix::Module().substr(0, 2000),
          "module data cut short at byte 2000 of 4108"},
+        {"FLT8", DataKind::Music, Tagged("FLT8", 8),
+         "module tag FLT8: patterns in two halves are not played"},
+        {"64CH", DataKind::Music, Tagged("64CH", 64), "module tag 64CH names 64 channels, outside 1-32"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
