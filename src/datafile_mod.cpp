@@ -142,9 +142,11 @@ int CheckModLayout(unsigned char *data, std::size_t size, const ModLayout &m, Da
         data[m.songlength_at] = static_cast<unsigned char>(songlength);
     }
     // The old form has no tag: its loader knows it by a restart byte of at
-    // most 127 and no less than the song's length.
+    // most 127 and no less than the song's length, equal to it unless it is
+    // one that trackers wrote (0x6a, 0x78 to 0x7f).
     const unsigned restart = data[m.songlength_at + 1];
-    if (old_form && (restart > OldFormRestartMax || songlength > restart)) {
+    if (old_form && (restart > OldFormRestartMax || songlength > restart ||
+                     (restart != songlength && restart != 0x6a && (restart & 0xf8) != 0x78))) {
         REFUSE("old-form module of %u positions with a restart byte of %u", songlength, restart);
     }
     const unsigned char *orders = data + m.songlength_at + 2;

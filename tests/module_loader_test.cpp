@@ -211,6 +211,46 @@ TEST_F(ModuleLoaderTest, TagsAreReadAsTheLibraryReadsThem)
     EXPECT_EQ("Soundtracker", Load(Gated(flt5)).type);
 }
 
+// The old form has no tag, and its loader knows it by its header alone:
+// the gate takes exactly what that loader takes, and the loader takes
+// nothing the gate refuses.
+TEST_F(ModuleLoaderTest, TheOldFormIsTakenAsItsLoaderTakesIt)
+{
+    struct Case {
+        const char *name;
+        std::string module;
+        bool taken;
+    };
+    auto with = [](auto change) {
+        modfix::Shape shape;
+        shape.tag = "";
+        shape.songlength = 2;
+        change(shape);
+        return modfix::Module(shape);
+    };
+    const Case cases[] = {
+        {"restart byte 127", with([](modfix::Shape &) {}), true},
+        {"restart byte 0x78", with([](modfix::Shape &s) { s.restart = 0x78; }), true},
+        {"restart byte 0x6a", with([](modfix::Shape &s) { s.restart = 0x6a; }), true},
+        {"restart byte the song length", with([](modfix::Shape &s) { s.restart = 2; }), true},
+        {"restart byte 100", with([](modfix::Shape &s) { s.restart = 100; }), false},
+        {"restart byte 1, below the song length", with([](modfix::Shape &s) { s.restart = 1; }), false},
+        {"restart byte 128", with([](modfix::Shape &s) { s.restart = 128; }), false},
+        {"a sample of 32768 words", with([](modfix::Shape &s) { s.sample_words = 32768; }), true},
+        {"a sample of 32769 words", with([](modfix::Shape &s) { s.sample_words = 32769; }), false},
+        {"a finetune", At(OldForm(), 20 + 24, "\x01"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.taken ? "Soundtracker" : "", Load(c.module).type);
+        const std::string gated = Gated(c.module);
+        EXPECT_EQ(c.taken, gated != "");
+        if (c.taken) {
+            EXPECT_EQ("Soundtracker", Load(gated).type);
+        }
+    }
+}
+
 } // namespace
 
 #else
