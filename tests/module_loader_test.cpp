@@ -198,9 +198,22 @@ TEST_F(ModuleLoaderTest, NoOtherLoaderClaimsWhatTheGateHandsOn)
 // does not claim leaves the file to the old form's loader, as the gate does.
 TEST_F(ModuleLoaderTest, TagsAreReadAsTheLibraryReadsThem)
 {
-    EXPECT_EQ("Startrekker", Load(Tagged("FLT8", 8)).type);
-    EXPECT_EQ(8u, Load(Tagged("FLT8", 8)).channels);
-    EXPECT_EQ(64u, Load(Tagged("64CH", 64)).channels);
+    // The gate once read these as the old four-channel form.
+    struct Read {
+        const char *tag;
+        const char *type;
+        unsigned channels;
+    };
+    const Read reads[] = {
+        {"FLT8", "Startrekker", 8},  {"EXO8", "Startrekker", 8},  {"64CH", "Fasttracker", 64},
+        {"99CH", "Fasttracker", 99}, {"64CN", "TakeTracker", 64},
+    };
+    for (const Read &r : reads) {
+        SCOPED_TRACE(r.tag);
+        const Loaded got = Load(Tagged(r.tag, r.channels));
+        EXPECT_EQ(r.type, got.type);
+        EXPECT_EQ(r.channels, got.channels);
+    }
     for (const char *tag : {"FLT8", "EXO8", "0CHN", "00CH", "00CN", "33CH", "64CH", "99CH"}) {
         SCOPED_TRACE(tag);
         EXPECT_EQ("", Gated(Tagged(tag, 4)));
