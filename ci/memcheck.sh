@@ -11,8 +11,9 @@
 # other loaders of the libraries claim them: a WAV track with a JUNK chunk
 # before its format (the music reader freed a chunk twice), a 15-sample
 # module named "MTM" and a 31-sample one named "IMPM" (loaded as those
-# forms), and every effect with an empty chunk before its sound (refused by
-# the sample loader). None may be refused, and nothing may be misread.
+# forms), both looping one word past their sample (refused), and every
+# effect with an empty chunk before its sound (refused by the sample
+# loader). None may be refused, and nothing may be misread.
 set -eu
 cd "$(dirname "$0")/.."
 SRC=$PWD
@@ -69,7 +70,8 @@ def chunk(tag, body):
 
 def module(name, samples, tag):
     words = 1000
-    head = name.ljust(20, b"\0") + b"\0" * 22 + struct.pack(">HBBHH", words, 0, 64, 0, words)
+    # The loop ends one word past the sample, as some trackers wrote it.
+    head = name.ljust(20, b"\0") + b"\0" * 22 + struct.pack(">HBBHH", words, 0, 64, 0, words + 1)
     head += (b"\0" * 22 + struct.pack(">HBBHH", 0, 0, 0, 0, 1)) * (samples - 1)
     head += bytes([2, 127]) + b"\0" * 128 + tag
     pattern = bytearray(1024)
