@@ -101,9 +101,9 @@ int CheckAdpcmBlocks(const unsigned char *sound, std::uint32_t length, const Wav
 }
 
 // The mixer has two WAV readers, and each walks the chunks its own way: the
-// music stream's steps over only LIST and fact before "fmt " (and frees a
-// chunk twice on any other), the sample loader stops at an empty chunk
-// between "fmt " and "data". Both get the one layout they read alike, built
+// music stream's reader steps over only LIST and fact before "fmt " (and
+// frees a chunk twice on any other), the sample loader stops at an empty
+// chunk between "fmt " and "data". Both get the one layout they read alike, built
 // from the checked chunks and moved down in place: the header, "fmt ", and
 // "data" holding the whole frames (or blocks) counted, nothing else. Gives
 // the new size.
