@@ -7,6 +7,13 @@
 # breaks on a later channel as every track, mixed for real on the disk
 # driver, with redzones large enough to catch the tracker library reading
 # far past its position table (it did, before the gate cleared such jumps).
+# A third plays music and effects laid out as other tools write them and as
+# other loaders of the libraries claim them: a WAV track with a JUNK chunk
+# before its format (the music reader freed a chunk twice), a 15-sample
+# module named "MTM" and a 31-sample one named "IMPM" (loaded as those
+# forms), both looping one word past their sample (refused), and every
+# effect with an empty chunk before its sound (refused by the sample
+# loader). None may be refused, and nothing may be misread.
 set -eu
 cd "$(dirname "$0")/.."
 SRC=$PWD
@@ -50,4 +57,47 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKA
     "$OUT/bench/headless_run" 2000 && rc=0 || rc=$?
 grep -E 'ERROR SUMMARY|definitely|indirectly' "$OUT/memcheck_jump.log"
 if [ -s debug.log ]; then echo "memcheck: the jump module was refused:"; cat debug.log; rc=1; fi
+[ "$rc" -eq 0 ] || exit $rc
+
+rm -rf "$OUT/layouts"; mkdir -p "$OUT/layouts"
+cp -r "$SRC/data"/. "$OUT/layouts"/
+cd "$OUT/layouts"
+/usr/bin/python3 - <<'PYEOF'
+import glob, struct
+
+def chunk(tag, body):
+    return tag + struct.pack("<I", len(body)) + body
+
+def module(name, samples, tag):
+    words = 1000
+    # The loop ends one word past the sample, as some trackers wrote it.
+    head = name.ljust(20, b"\0") + b"\0" * 22 + struct.pack(">HBBHH", words, 0, 64, 0, words + 1)
+    head += (b"\0" * 22 + struct.pack(">HBBHH", 0, 0, 0, 0, 1)) * (samples - 1)
+    head += bytes([2, 127]) + b"\0" * 128 + tag
+    pattern = bytearray(1024)
+    pattern[0:4] = b"\x01\xac\x10\x00"  # sample 1 at period 428
+    sample = bytes(((60 if (i // 16) % 2 else 196) for i in range(2 * words)))
+    return head + bytes(pattern) + sample
+
+frames = 3 * 22050
+sound = b"".join(struct.pack("<h", 6000 if (i // 50) % 2 else -6000) for i in range(frames))
+fmt = struct.pack("<HHIIHH", 1, 1, 22050, 44100, 2, 16)
+wav = b"WAVE" + chunk(b"JUNK", bytes(28)) + chunk(b"fmt ", fmt) + chunk(b"data", sound)
+open("music/bgm01.mod", "wb").write(b"RIFF" + struct.pack("<I", len(wav)) + wav)
+open("music/bgm02.mod", "wb").write(module(b"MTM", 15, b""))
+open("music/bgm03.mod", "wb").write(module(b"IMPM", 31, b"M.K."))
+for path in glob.glob("sound/*.wav"):
+    data = open(path, "rb").read()
+    pos = 12
+    while data[pos:pos + 4] != b"data":
+        pos += 8 + struct.unpack("<I", data[pos + 4:pos + 8])[0]
+    data = data[:pos] + chunk(b"cue ", b"") + data[pos:]
+    open(path, "wb").write(data[:4] + struct.pack("<I", len(data) - 8) + data[8:])
+PYEOF
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 BRUSHWAG_DEBUG=1 \
+    valgrind --error-exitcode=9 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+    --suppressions="$SRC/tests/valgrind.supp" --log-file="$OUT/memcheck_layouts.log" \
+    "$OUT/bench/headless_run" 2000 && rc=0 || rc=$?
+grep -E 'ERROR SUMMARY|definitely|indirectly' "$OUT/memcheck_layouts.log"
+if [ -s debug.log ]; then echo "memcheck: a file of the layouts run was refused:"; cat debug.log; rc=1; fi
 exit $rc

@@ -260,6 +260,14 @@ std::string OldForm()
     return modfix::Module(shape);
 }
 
+std::string OldFormSample(unsigned words)
+{
+    modfix::Shape shape;
+    shape.tag = "";
+    shape.sample_words = words;
+    return modfix::Module(shape);
+}
+
 // The smallest Ogg Vorbis stream the check takes: one page, the
 // identification header.
 std::string OggFirstPage()
@@ -281,33 +289,49 @@ TEST(DataFileGate, Music)
     const std::string ogg = OggFirstPage();
     badfile::WavFormat adpcm;
     adpcm.tag = 0x11;
-    RunTable(DataKind::Music, {
-                                  {"good", good, 1},
-                                  {"M!K!", Tagged("M!K!", 4), 1},
-                                  {"FLT4", Tagged("FLT4", 4), 1},
-                                  {"4CHN", Tagged("4CHN", 4), 1},
-                                  {"2CHN", Tagged("2CHN", 2), 1},
-                                  {"6CHN", Tagged("6CHN", 6), 1},
-                                  {"8CHN", Tagged("8CHN", 8), 1},
-                                  {"10CH", Tagged("10CH", 10), 1},
-                                  {"32CH", Tagged("32CH", 32), 1},
-                                  {"the old 15-sample form", OldForm(), 1},
-                                  {"a whole WAV", Wav(WavFormat{}), 1},
-                                  {"Ogg Vorbis", ogg, 1},
-                                  {"8CHN with four-channel patterns", Replace(good, 1080, "8CHN"), 0},
-                                  {"33CH", Tagged("33CH", 33), 0},
-                                  {"0CHN", Tagged("0CHN", 4), 0},
-                                  {"the old form cut short", OldForm().substr(0, OldForm().size() - 1), 0},
-                                  {"41-byte RIFF/WAVE", RiffWave41(), 0},
-                                  {"ADPCM WAV (the music stream plays PCM only)", Wav(adpcm), 0},
-                                  {"Ogg cut inside its page", ogg.substr(0, ogg.size() - 1), 0},
-                                  {"empty", "", 0},
-                                  {"header cut short", good.substr(0, 1083), 0},
-                                  {"sample data cut short", good.substr(0, good.size() - 1), 0},
-                                  {"pattern 64 in the order list", Replace(good, 952 + 5, "\x40"), 0},
-                                  {"song length 0", Replace(good, 950, std::string("\0", 1)), 0},
-                                  {"loop past the sample", Replace(good, 20 + 26, "\x01"), 0},
-                              });
+    RunTable(DataKind::Music,
+             {
+                 {"good", good, 1},
+                 {"M!K!", Tagged("M!K!", 4), 1},
+                 {"FLT4", Tagged("FLT4", 4), 1},
+                 {"4CHN", Tagged("4CHN", 4), 1},
+                 {"2CHN", Tagged("2CHN", 2), 1},
+                 {"6CHN", Tagged("6CHN", 6), 1},
+                 {"8CHN", Tagged("8CHN", 8), 1},
+                 {"10CH", Tagged("10CH", 10), 1},
+                 {"32CH", Tagged("32CH", 32), 1},
+                 {"the old 15-sample form", OldForm(), 1},
+                 {"a whole WAV", Wav(WavFormat{}), 1},
+                 {"Ogg Vorbis", ogg, 1},
+                 {"8CHN with four-channel patterns", Replace(good, 1080, "8CHN"), 0},
+                 {"33CH", Tagged("33CH", 33), 0},
+                 {"0CHN", Tagged("0CHN", 4), 0},
+                 {"the old form cut short", OldForm().substr(0, OldForm().size() - 1), 0},
+                 {"41-byte RIFF/WAVE", RiffWave41(), 0},
+                 {"ADPCM WAV (the music stream plays PCM only)", Wav(adpcm), 0},
+                 {"Ogg cut inside its page", ogg.substr(0, ogg.size() - 1), 0},
+                 {"empty", "", 0},
+                 {"header cut short", good.substr(0, 1083), 0},
+                 {"sample data cut short", good.substr(0, good.size() - 1), 0},
+                 {"pattern 64 in the order list", Replace(good, 952 + 5, "\x40"), 0},
+                 {"song length 0", Replace(good, 950, std::string("\0", 1)), 0},
+                 {"OKTA", Tagged("OKTA", 8), 1},
+                 {"CD81", Tagged("CD81", 8), 1},
+                 {"EXO4", Tagged("EXO4", 4), 1},
+                 {"05CH", Tagged("05CH", 5), 1},
+                 {"16CN", Tagged("16CN", 16), 1},
+                 {"FLT8 (patterns in two halves)", Tagged("FLT8", 8), 0},
+                 {"EXO8 (patterns in two halves)", Tagged("EXO8", 8), 0},
+                 {"00CH", Tagged("00CH", 4), 0},
+                 {"64CH", Tagged("64CH", 64), 0},
+                 {"99CN", Tagged("99CN", 4), 0},
+                 {"old form: song length 129, past its restart byte", Replace(OldForm(), 470, "\x81"), 0},
+                 {"old form: restart byte 128", Replace(OldForm(), 471, "\x80"), 0},
+                 {"old form: restart byte 0", Replace(OldForm(), 471, std::string("\0", 1)), 0},
+                 {"old form: a finetune", Replace(OldForm(), 20 + 24, "\x01"), 0},
+                 {"old form: a sample of 32769 words", OldFormSample(32769), 0},
+                 {"old form: a sample of 32768 words", OldFormSample(32768), 1},
+             });
     std::string why;
     EXPECT_EQ(0, Check(DataKind::Music, good.substr(0, good.size() - 1), nullptr, nullptr, &why));
     EXPECT_EQ("module data cut short at byte 4107 of 4108", why);
@@ -331,7 +355,6 @@ TEST(DataFileGate, HarmlessModuleBytesAreClamped)
         {"volume 255", good, 20 + 25, '\xff', '\x40'},
         {"song length 200", good, 950, '\xc8', '\x80'},
         {"old form: volume 65", old_form, 20 + 25, '\x41', '\x40'},
-        {"old form: song length 129", old_form, 470, '\x81', '\x80'},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,6 +405,115 @@ TEST(DataFileGate, JumpsOutOfTheSongAreCleared)
     std::string mended;
     ASSERT_EQ(1, Check(DataKind::Music, modfix::JumpBreakModule(), &mended));
     EXPECT_NE(modfix::JumpBreakModule(), mended);
+}
+
+// A loop that runs past its sample is cut at the sample's end, or dropped
+// when it starts there; the old form's loader reads a loop that fits only
+// in bytes in bytes, and that one stays. Each was refused before, though
+// other players play them.
+TEST(DataFileGate, LoopsPastTheirSampleAreClamped)
+{
+    struct Case {
+        const char *name;
+        bool old_form;
+        unsigned start, words;
+        unsigned start_after, words_after;
+    };
+    const Case cases[] = {
+        {"one word past", false, 0, 1001, 0, 1000},
+        {"from the middle, past", false, 256, 1000, 256, 744},
+        {"starting at the end", false, 1000, 10, 0, 1},
+        {"starting far past the end", false, 60000, 2, 0, 1},
+        {"a loop that fits stays", false, 100, 900, 100, 900},
+        {"no loop (one word) stays", false, 5000, 1, 5000, 1},
+        {"old form: one word past", true, 0, 1001, 0, 1000},
+        {"old form: fits in bytes", true, 1200, 400, 1200, 400},
+        {"old form: past even in bytes", true, 1200, 500, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        modfix::Shape shape;
+        shape.tag = c.old_form ? "" : "M.K.";
+        shape.loop_start = c.start;
+        shape.loop_words = c.words;
+        std::string mended;
+        ASSERT_EQ(1, Check(DataKind::Music, modfix::Module(shape), &mended));
+        shape.loop_start = c.start_after;
+        shape.loop_words = c.words_after;
+        EXPECT_EQ(modfix::Module(shape), mended);
+    }
+}
+
+// The song's and the samples' names only name things, and other loaders of
+// the tracker library know their files by marks in them: they are blanked,
+// and nothing else changes.
+TEST(DataFileGate, NamesAreBlanked)
+{
+    for (const char *tag : {"M.K.", "8CHN", ""}) {
+        SCOPED_TRACE(tag);
+        modfix::Shape shape;
+        shape.tag = tag;
+        shape.channels = tag == std::string("8CHN") ? 8 : 4;
+        const std::string nameless = modfix::Module(shape);
+        shape.song_name = "MTM song name 20 byt";
+        shape.sample_name = "if sample name 22 byte";
+        std::string named = modfix::Module(shape);
+        for (std::size_t s = 1; s < (*tag ? 31u : 15u); s++) {
+            named.replace(20 + 30 * s, 6, "sample");
+        }
+        std::string mended;
+        ASSERT_EQ(1, Check(DataKind::Music, named, &mended));
+        EXPECT_EQ(nameless, mended);
+    }
+}
+
+// The mixer's two WAV readers each walk the chunks their own way: the music
+// stream's freed a chunk twice when anything but LIST or fact came before
+// "fmt ", and the sample loader refused an empty chunk between "fmt " and
+// "data". Both are handed the header, "fmt " and "data" alone.
+TEST(DataFileGate, WavIsHandedOverAsFormatThenSound)
+{
+    const std::string canonical = Wav(WavFormat{});
+    const std::size_t sound_at = 12 + 8 + 16;
+    auto between = [&](const std::string &chunk) {
+        std::string w = canonical;
+        return w.insert(sound_at, chunk);
+    };
+    struct Case {
+        const char *name;
+        std::string wav;
+    };
+    const Case cases[] = {
+        {"as it is", canonical},
+        {"JUNK before fmt", Wav(WavFormat{}, RiffChunk("JUNK", std::string(28, '\0')))},
+        {"bext before fmt", Wav(WavFormat{}, RiffChunk("bext", std::string(602, ' ')))},
+        {"LIST and fact before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INFO") + RiffChunk("fact", "abcd"))},
+        {"an empty chunk between fmt and data", between(RiffChunk("cue ", ""))},
+        {"fact and LIST between fmt and data",
+         between(RiffChunk("fact", "abcd") + RiffChunk("LIST", "INFO"))},
+        {"a chunk after data", canonical + RiffChunk("id3 ", "tags")},
+        {"a RIFF size that lies", Replace(canonical, 4, "\xff\xff\xff\x7f")},
+        // Only the whole frames counted go on.
+        {"half a frame after the last", Replace(canonical, sound_at + 4, "\x81") + "\x01"},
+    };
+    for (DataKind kind : {DataKind::Effect, DataKind::Music}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string mended;
+            ASSERT_EQ(1, Check(kind, c.wav, &mended));
+            EXPECT_EQ(canonical, mended);
+        }
+    }
+    // ADPCM keeps its whole format chunk, coefficients and all.
+    Adpcm ms;
+    ms.tag = 2;
+    const std::string adpcm = AdpcmWav(ms);
+    const std::size_t adpcm_sound_at = adpcm.find("data");
+    std::string with_fact = adpcm;
+    with_fact.insert(adpcm_sound_at, RiffChunk("fact", std::string("\x10\0\0\0", 4)));
+    std::string mended;
+    ASSERT_EQ(1, Check(DataKind::Effect, with_fact, &mended));
+    EXPECT_EQ(adpcm, mended);
 }
 
 // The browser build's music: the first page of a Vorbis stream.
@@ -449,6 +581,9 @@ TEST(DataFileGate, RefusalsSayWhy)
          "WAV rate 4000000000 outside 8000-48000"},
         {"a module cut", DataKind::Music, modfix::Module().substr(0, 2000),
          "module data cut short at byte 2000 of 4108"},
+        {"FLT8", DataKind::Music, Tagged("FLT8", 8),
+         "module tag FLT8: patterns in two halves are not played"},
+        {"64CH", DataKind::Music, Tagged("64CH", 64), "module tag 64CH names 64 channels, outside 1-32"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

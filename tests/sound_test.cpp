@@ -592,6 +592,12 @@ TEST_F(SoundTest, EveryAcceptedMusicFormPlays)
     clamped[20 + 24] = 0x1f;               // finetune
     clamped[20 + 25] = 65;                 // volume
     clamped[950] = static_cast<char>(200); // song length
+    modfix::Shape loop;
+    loop.loop_words = loop.sample_words + 1;
+    const std::string loop_past = modfix::Module(loop);
+    old_form.song_name = "MTM";
+    const std::string named_mtm = modfix::Module(old_form);
+    old_form.song_name = "";
     std::vector<Case> cases = {
         {"M.K.", modfix::Module()},
         {"M!K!", tagged("M!K!", 4)},
@@ -603,7 +609,14 @@ TEST_F(SoundTest, EveryAcceptedMusicFormPlays)
         {"15 samples", modfix::Module(old_form)},
         {"finetune 31, volume 65, song length 200", clamped},
         {"jump and break out of the song", modfix::JumpBreakModule()},
+        {"OKTA", tagged("OKTA", 8)},
+        {"16CN", tagged("16CN", 16)},
+        {"a loop one word past its sample", loop_past},
+        {"15 samples, named MTM", named_mtm},
         {"PCM WAV", Wav(WavFormat{}, "", 22050)},
+        // The music stream's reader freed a chunk twice on these.
+        {"PCM WAV, JUNK before fmt", Wav(WavFormat{}, RiffChunk("JUNK", std::string(28, '\0')), 22050)},
+        {"PCM WAV, bext before fmt", Wav(WavFormat{}, RiffChunk("bext", std::string(602, ' ')), 22050)},
     };
 #ifdef BRUSHWAG_HAVE_VORBISENC
     cases.push_back({"Ogg Vorbis", VorbisOfASecond()});
@@ -620,6 +633,29 @@ TEST_F(SoundTest, EveryAcceptedMusicFormPlays)
         EXPECT_EQ("", ReadLog());
         SoundFree();
     }
+}
+
+// Effects in layouts that recording tools write load whole: chunks before
+// "fmt ", and chunks between "fmt " and "data", an empty one among them,
+// which the sample loader refused.
+TEST_F(SoundTest, EffectsLoadWhateverChunksSurroundTheirSound)
+{
+    using namespace badfile;
+    const std::string plain = Wav(WavFormat{});
+    const std::size_t sound_at = plain.find("data");
+    auto between = [&](const std::string &chunk) {
+        std::string w = plain;
+        return w.insert(sound_at, chunk);
+    };
+    Write("junk.wav", Wav(WavFormat{}, RiffChunk("JUNK", std::string(28, '\0'))));
+    Write("empty.wav", between(RiffChunk("cue ", "")));
+    Write("list.wav", between(RiffChunk("LIST", "INFO") + RiffChunk("fact", "abcd")));
+    WriteList("S001 junk.wav\nS002 empty.wav\nS003 list.wav\n");
+    SoundInit();
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(64, Frames(n)) << n;
+    }
+    EXPECT_EQ("", ReadLog());
 }
 
 // A list that is no regular file, or is absurdly long, is a list that
