@@ -741,7 +741,8 @@ TEST_F(DiskSoundTest, AdpcmEffectsAreAudible)
 // Ogg music at every rate and channel count the gate lets through plays,
 // as do codebooks at the gate's bounds; the files the gate now refuses fail
 // to load with the music's one line, where they crashed the mixing thread
-// (a rate its converter cannot reach, a later stream at 1 Hz), overflowed
+// (a rate its converter cannot reach, a later stream at 1 Hz), leaked (a
+// later stream at another rate), overflowed
 // the decoder's stack (one book of 8,388,607 entries) or took 218 MB.
 TEST_F(DiskSoundTest, OggMusicPlaysOrIsRefused)
 {
@@ -779,6 +780,8 @@ TEST_F(DiskSoundTest, OggMusicPlaysOrIsRefused)
     cases.push_back({"43 Hz mono", shaped(43, 1), false, false});
     cases.push_back({"22,579,200 Hz", shaped(22579200, 2), false, false});
     cases.push_back({"a later stream at 1 Hz", Vorbis() + Vorbis(later), false, false});
+    later.rate = 44100; // the mixer leaked its conversion buffer at the change
+    cases.push_back({"a later stream at 44,100 Hz", Vorbis() + Vorbis(later), false, false});
     cases.push_back({"one book of 8,388,607 entries", shaped(22050, 1, {{8388607, 1, 0}}), false, false});
     cases.push_back({"222 books of 950,000 entries",
                      shaped(22050, 1, std::vector<VorbisBook>(222, {950000, 1, 0})), false, false});

@@ -76,6 +76,9 @@ struct VorbisBook {
     std::uint32_t entries = 2;
     unsigned dim = 1;
     int lookup = 0; // 0 none; 1 or 2: that lookup type, with values of 1 bit
+    // Codewords that fill the tree; or else all of one length, too long for
+    // their number, which the decoder unpacks whole and only then refuses.
+    bool complete = true;
 };
 
 // Codeword lengths in order, making a complete tree the decoder accepts
@@ -88,8 +91,9 @@ inline void PutVorbisBook(VorbisBits &b, const VorbisBook &book)
     b.Put(1, 1); // ordered
     // 2^(k-1) < entries <= 2^k: `shorter` codewords of k - 1 bits, the rest of k.
     const int k = book.entries > 1 ? VorbisIlog(book.entries - 1) : 1;
-    const std::uint32_t shorter = book.entries > 1 ? (std::uint32_t{1} << k) - book.entries : 0;
-    b.Put(static_cast<std::uint32_t>(shorter > 0 ? k - 2 : k - 1), 5);
+    const std::uint32_t shorter =
+        book.entries > 1 && book.complete ? (std::uint32_t{1} << k) - book.entries : 0;
+    b.Put(static_cast<std::uint32_t>(shorter > 0 ? k - 2 : book.complete ? k - 1 : k), 5);
     if (shorter > 0) {
         b.Put(shorter, VorbisIlog(book.entries));
     }
