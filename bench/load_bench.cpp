@@ -217,7 +217,7 @@ int MakeOgg(const char *out, const std::string &kind, long n)
         shape.packets = static_cast<unsigned>(cap * 40 / 107); // a page of 40 is 107 bytes
         ogg = badfile::Vorbis(shape);
         while (ogg.size() > cap) {
-            shape.packets -= 500;
+            shape.packets -= static_cast<unsigned>((ogg.size() - cap) * 40 / 107 + 40);
             ogg = badfile::Vorbis(shape);
         }
     } else if (kind == "bomb") {
