@@ -212,7 +212,7 @@ int MakeOgg(const char *out, const std::string &kind, long n)
         // with its own value (the decoder keeps them twice); then
         // pages of silence up to the size cap.
         shape.channels = 2;
-        shape.books.assign(16, badfile::VorbisBook{65536, 1, 2});
+        shape.books.assign(16, badfile::Book(65536, 1, 2));
         const std::size_t cap = DataFile_SizeMax(DataKind::Music);
         shape.packets = static_cast<unsigned>(cap * 40 / 107); // a page of 40 is 107 bytes
         ogg = badfile::Vorbis(shape);
@@ -221,13 +221,13 @@ int MakeOgg(const char *out, const std::string &kind, long n)
             ogg = badfile::Vorbis(shape);
         }
     } else if (kind == "bomb") {
-        shape.books.assign(222, badfile::VorbisBook{950000, 1, 0, false});
+        shape.books.assign(222, badfile::Book(950000, 1, 0, false));
         for (long i = 0; i < (n > 0 ? n : 1); i++) {
             shape.serial = static_cast<std::uint32_t>(i + 1);
             ogg += badfile::Vorbis(shape);
         }
     } else if (kind == "stack") {
-        shape.books = {badfile::VorbisBook{8388607, 1, 0}};
+        shape.books = {badfile::Book(8388607)};
         ogg = badfile::Vorbis(shape);
     } else if (kind == "rate") {
         shape.channels = 2;

@@ -132,6 +132,56 @@ std::uint64_t LatticeValues(std::uint32_t entries, unsigned dim)
     return v;
 }
 
+// A book's codeword lengths, entry by entry, built into a tree as the
+// decoder builds it: a codeword with no room left over-fills the tree, and
+// room left at the end under-fills it (bar a book of one 1-bit codeword).
+// The decoder unpacks such a book and only finds out when it sets its books
+// up to decode; a failed set-up is tried again at the next read, which
+// then decodes with the books it could not build (zeroed: a division by
+// zero on the mixing thread). So the gate refuses what would not build.
+struct CodeTree {
+    std::uint32_t marker[33] = {};
+    std::uint32_t used = 0;
+    bool overfilled = false;
+
+    void Add(unsigned length) // 1 to 32
+    {
+        std::uint32_t entry = marker[length];
+        if (length < 32 && (entry >> length) != 0) {
+            overfilled = true;
+            return;
+        }
+        used++;
+        for (unsigned j = length; j > 0; j--) {
+            if (marker[j] & 1) {
+                marker[j] = j == 1 ? marker[1] + 1 : marker[j - 1] << 1;
+                break;
+            }
+            marker[j]++;
+        }
+        for (unsigned j = length + 1; j < 33 && (marker[j] >> 1) == entry; j++) {
+            entry = marker[j];
+            marker[j] = marker[j - 1] << 1;
+        }
+    }
+    // A book of no codewords is never built, so it cannot fail.
+    bool Builds() const
+    {
+        if (overfilled) {
+            return false;
+        }
+        if (used == 0 || (used == 1 && marker[2] == 2)) {
+            return true;
+        }
+        for (unsigned i = 1; i < 33; i++) {
+            if (marker[i] & (0xffffffffu >> (32 - i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 // Reads the setup header's codebooks, refusing before any length list is
 // walked when a book, or all of them together, would cost too much.
 int CheckCodebooks(const unsigned char *packet, std::size_t size, DataRefusal *why)
@@ -165,22 +215,29 @@ int CheckCodebooks(const unsigned char *packet, std::size_t size, DataRefusal *w
             REFUSE("the Vorbis codebooks have over %llu values",
                    static_cast<unsigned long long>(SetupValuesMax));
         }
+        CodeTree tree;
         if (b.Get(1) == 0) {
             const bool sparse = b.Get(1) != 0;
-            for (std::uint32_t i = 0; i < entries && !b.out; i++) {
+            for (std::uint32_t i = 0; i < entries && !b.out && !tree.overfilled; i++) {
                 if (!sparse || b.Get(1) != 0) {
-                    b.Get(5);
+                    tree.Add(b.Get(5) + 1);
                 }
             }
         } else {
             std::uint32_t length = b.Get(5) + 1;
-            for (std::uint32_t i = 0; i < entries && !b.out; length++) {
+            for (std::uint32_t i = 0; i < entries && !b.out && !tree.overfilled; length++) {
                 const std::uint32_t run = b.Get(Ilog(entries - i));
                 if (length > 32 || run > entries - i) {
                     REFUSE("Vorbis codebook %u is damaged", n);
                 }
+                for (std::uint32_t k = 0; k < run && !tree.overfilled; k++) {
+                    tree.Add(length);
+                }
                 i += run;
             }
+        }
+        if (!b.out && !tree.Builds()) {
+            REFUSE("Vorbis codebook %u has codeword lengths that build no tree", n);
         }
         const unsigned lookup = b.Get(4);
         if (lookup == 1 || lookup == 2) {

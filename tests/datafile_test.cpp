@@ -406,8 +406,19 @@ TEST(DataFileGate, OggVorbis)
     };
     auto books = [](std::size_t count, std::uint32_t entries, unsigned dim = 1, int lookup = 0) {
         VorbisShape s;
-        s.books.assign(count, VorbisBook{entries, dim, lookup});
+        s.books.assign(count, Book(entries, dim, lookup));
         return Vorbis(s);
+    };
+    // Book 0 classifies the residue: these go after it.
+    auto bookless = [](std::vector<VorbisBook> more) {
+        VorbisShape s;
+        s.books.insert(s.books.end(), more.begin(), more.end());
+        return s;
+    };
+    auto coded = [&](std::vector<unsigned> lengths) {
+        VorbisBook book;
+        book.lengths = lengths;
+        return Vorbis(bookless({book}));
     };
     const std::string good = Vorbis();
     const std::vector<std::string> pages = OggPagesOf(good);
@@ -481,6 +492,14 @@ TEST(DataFileGate, OggVorbis)
         {"a book of 65,536 entries in 8 dimensions", books(1, 65536, 8), 1},
         {"a book of 65,536 entries in 9 dimensions", books(1, 65536, 9), 0},
         {"a book over the decoder's own limit", books(1, 512, 65535), 0},
+        {"codewords filling the tree in any order", coded({3, 1, 3, 2}), 1},
+        {"one codeword of one bit", coded({1}), 1},
+        {"no codeword in use", coded({0, 0, 0}), 1},
+        {"some entries unused", coded({0, 1, 0, 2, 2}), 1},
+        {"codewords over-filling the tree (zeroed books, a division by zero)", coded({1, 1, 1}), 0},
+        {"codewords under-filling the tree", coded({2, 2, 2}), 0},
+        {"one codeword of two bits", coded({2}), 0},
+        {"an ordered book under-filling its tree", Vorbis(bookless({Book(950, 1, 0, false)})), 0},
         {"lookup type 1", books(3, 81, 4, 1), 1},
         {"lookup type 2", books(3, 81, 4, 2), 1},
         {"lookup type 3", books(1, 81, 4, 3), 0},

@@ -774,17 +774,17 @@ TEST_F(DiskSoundTest, OggMusicPlaysOrIsRefused)
     later.rate = 1;
     cases.push_back({"lowest rate, mono", shaped(1000, 1), true, false});
     cases.push_back({"highest rate, stereo", shaped(192000, 2), true, false});
-    cases.push_back({"16 books of 65,536 entries",
-                     shaped(22050, 2, std::vector<VorbisBook>(16, {65536, 1, 0})), true, false});
+    cases.push_back({"16 books of 65,536 entries", shaped(22050, 2, std::vector<VorbisBook>(16, Book(65536))),
+                     true, false});
     cases.push_back({"20 Hz stereo", shaped(20, 2), false, false});
     cases.push_back({"43 Hz mono", shaped(43, 1), false, false});
     cases.push_back({"22,579,200 Hz", shaped(22579200, 2), false, false});
     cases.push_back({"a later stream at 1 Hz", Vorbis() + Vorbis(later), false, false});
     later.rate = 44100; // the mixer leaked its conversion buffer at the change
     cases.push_back({"a later stream at 44,100 Hz", Vorbis() + Vorbis(later), false, false});
-    cases.push_back({"one book of 8,388,607 entries", shaped(22050, 1, {{8388607, 1, 0}}), false, false});
+    cases.push_back({"one book of 8,388,607 entries", shaped(22050, 1, {Book(8388607)}), false, false});
     cases.push_back({"222 books of 950,000 entries",
-                     shaped(22050, 1, std::vector<VorbisBook>(222, {950000, 1, 0})), false, false});
+                     shaped(22050, 1, std::vector<VorbisBook>(222, Book(950000))), false, false});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::remove("debug.log");

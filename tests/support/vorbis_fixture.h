@@ -79,7 +79,20 @@ struct VorbisBook {
     // Codewords that fill the tree; or else all of one length, too long for
     // their number, which the decoder unpacks whole and only then refuses.
     bool complete = true;
+    // Or these codeword lengths, one an entry, unordered (0: an unused entry,
+    // which makes the book sparse); `entries` is then their number.
+    std::vector<unsigned> lengths;
 };
+
+inline VorbisBook Book(std::uint32_t entries, unsigned dim = 1, int lookup = 0, bool complete = true)
+{
+    VorbisBook book;
+    book.entries = entries;
+    book.dim = dim;
+    book.lookup = lookup;
+    book.complete = complete;
+    return book;
+}
 
 // Codeword lengths in order, making a complete tree the decoder accepts
 // (any number of entries): a run one bit shorter, then the rest.
@@ -87,6 +100,25 @@ inline void PutVorbisBook(VorbisBits &b, const VorbisBook &book)
 {
     b.Put(0x564342, 24);
     b.Put(book.dim, 16);
+    if (!book.lengths.empty()) {
+        b.Put(static_cast<std::uint32_t>(book.lengths.size()), 24);
+        b.Put(0, 1); // unordered
+        bool sparse = false;
+        for (unsigned length : book.lengths) {
+            sparse = sparse || length == 0;
+        }
+        b.Put(sparse ? 1 : 0, 1);
+        for (unsigned length : book.lengths) {
+            if (sparse) {
+                b.Put(length > 0 ? 1 : 0, 1);
+            }
+            if (length > 0) {
+                b.Put(length - 1, 5);
+            }
+        }
+        b.Put(0, 4); // no lookup
+        return;
+    }
     b.Put(book.entries, 24);
     b.Put(1, 1); // ordered
     // 2^(k-1) < entries <= 2^k: `shorter` codewords of k - 1 bits, the rest of k.
