@@ -53,15 +53,20 @@ constexpr std::array<std::uint32_t, 256> MakeOggCrcTable()
 }
 constexpr std::array<std::uint32_t, 256> OggCrcTable = MakeOggCrcTable();
 
+std::uint32_t CrcOf(std::uint32_t crc, const unsigned char *data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; i++) {
+        crc = (crc << 8) ^ OggCrcTable[((crc >> 24) ^ data[i]) & 0xff];
+    }
+    return crc;
+}
+
 // A page's checksum, taken with its own checksum field as zero.
 std::uint32_t PageCrc(const unsigned char *page, std::size_t size)
 {
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < size; i++) {
-        const unsigned char c = i >= 22 && i < 26 ? 0 : page[i];
-        crc = (crc << 8) ^ OggCrcTable[((crc >> 24) ^ c) & 0xff];
-    }
-    return crc;
+    constexpr unsigned char Zero[4] = {};
+    const std::uint32_t crc = CrcOf(CrcOf(0, page, 22), Zero, 4);
+    return CrcOf(crc, page + 26, size - 26);
 }
 
 int Ilog(std::uint64_t v)
@@ -132,53 +137,36 @@ std::uint64_t LatticeValues(std::uint32_t entries, unsigned dim)
     return v;
 }
 
-// A book's codeword lengths, entry by entry, built into a tree as the
-// decoder builds it: a codeword with no room left over-fills the tree, and
-// room left at the end under-fills it (bar a book of one 1-bit codeword).
-// The decoder unpacks such a book and only finds out when it sets its books
-// up to decode; a failed set-up is tried again at the next read, which
-// then decodes with the books it could not build (zeroed: a division by
-// zero on the mixing thread). So the gate refuses what would not build.
+// A book's codewords must fill its tree exactly, as the decoder builds it:
+// their shares of the tree (a codeword of n bits takes 2^-n) must add up
+// to one, bar a book of one 1-bit codeword. (For every length list this is
+// what the decoder's own walk accepts, but the walk costs up to 32 steps a
+// codeword.) The decoder unpacks a book that fails and only finds out when
+// it sets its books up to decode; a failed set-up is tried again at the
+// next read, which then decodes with the books it could not build (zeroed:
+// a division by zero on the mixing thread).
 struct CodeTree {
-    std::uint32_t marker[33] = {};
+    static constexpr std::uint64_t Whole = std::uint64_t{1} << 32;
+    std::uint64_t taken = 0; // in 2^-32 of the tree
     std::uint32_t used = 0;
-    bool overfilled = false;
+    unsigned first = 0; // the first codeword's length
 
-    void Add(unsigned length) // 1 to 32
+    void Add(unsigned length, std::uint32_t count) // length 1 to 32
     {
-        std::uint32_t entry = marker[length];
-        if (length < 32 && (entry >> length) != 0) {
-            overfilled = true;
-            return;
+        if (count > 0 && used == 0) {
+            first = length;
         }
-        used++;
-        for (unsigned j = length; j > 0; j--) {
-            if (marker[j] & 1) {
-                marker[j] = j == 1 ? marker[1] + 1 : marker[j - 1] << 1;
-                break;
-            }
-            marker[j]++;
-        }
-        for (unsigned j = length + 1; j < 33 && (marker[j] >> 1) == entry; j++) {
-            entry = marker[j];
-            marker[j] = marker[j - 1] << 1;
-        }
+        used += count;
+        taken += std::uint64_t{count} << (32 - length);
+    }
+    bool Overfilled() const
+    {
+        return taken > Whole;
     }
     // A book of no codewords is never built, so it cannot fail.
     bool Builds() const
     {
-        if (overfilled) {
-            return false;
-        }
-        if (used == 0 || (used == 1 && marker[2] == 2)) {
-            return true;
-        }
-        for (unsigned i = 1; i < 33; i++) {
-            if (marker[i] & (0xffffffffu >> (32 - i))) {
-                return false;
-            }
-        }
-        return true;
+        return used == 0 || (used == 1 && first == 1) || taken == Whole;
     }
 };
 
@@ -218,21 +206,19 @@ int CheckCodebooks(const unsigned char *packet, std::size_t size, DataRefusal *w
         CodeTree tree;
         if (b.Get(1) == 0) {
             const bool sparse = b.Get(1) != 0;
-            for (std::uint32_t i = 0; i < entries && !b.out && !tree.overfilled; i++) {
+            for (std::uint32_t i = 0; i < entries && !b.out && !tree.Overfilled(); i++) {
                 if (!sparse || b.Get(1) != 0) {
-                    tree.Add(b.Get(5) + 1);
+                    tree.Add(b.Get(5) + 1, 1);
                 }
             }
         } else {
             std::uint32_t length = b.Get(5) + 1;
-            for (std::uint32_t i = 0; i < entries && !b.out && !tree.overfilled; length++) {
+            for (std::uint32_t i = 0; i < entries && !b.out; length++) {
                 const std::uint32_t run = b.Get(Ilog(entries - i));
                 if (length > 32 || run > entries - i) {
                     REFUSE("Vorbis codebook %u is damaged", n);
                 }
-                for (std::uint32_t k = 0; k < run && !tree.overfilled; k++) {
-                    tree.Add(length);
-                }
+                tree.Add(length, run);
                 i += run;
             }
         }
