@@ -15,6 +15,14 @@
 //   load_bench picture FILE [loads]             loads FILE into a slot `loads` times
 //   load_bench list DIR                         SoundInit and SoundFree in DIR
 //   load_bench music FILE [loads]               FILE as music track 1, requested `loads` times
+//   load_bench make-ogg OUT KIND [n]            Ogg Vorbis music of one KIND:
+//                                               "worst": the most codebook values the checks let
+//                                               through, and silence up to the size cap;
+//                                               "bomb": n chained streams (1), each 222 books of
+//                                               950,000 entries (unpacked whole, then refused);
+//                                               "stack": one book of 8,388,607 entries;
+//                                               "rate": stereo at n Hz;
+//                                               "chain": a good stream, then one at n Hz (1)
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <zlib.h>
@@ -29,6 +37,7 @@
 #include <unistd.h>
 
 #include "../tests/support/bad_files.h"
+#include "../tests/support/vorbis_fixture.h"
 #include "grp_screen.h"
 #include "grp_texture.h"
 #include "proc_kib.h"
@@ -281,6 +290,49 @@ int MakeList(const char *dir, int lines, const std::string &mode)
     return 0;
 }
 
+int MakeOgg(const char *out, const std::string &kind, long n)
+{
+    badfile::VorbisShape shape;
+    std::string ogg;
+    if (kind == "worst") {
+        // Every value the checks allow, in books of the most entries, each
+        // with its own value (the decoder keeps them twice); then
+        // pages of silence up to the size cap.
+        shape.channels = 2;
+        shape.books.assign(16, badfile::Book(65536, 1, 2));
+        const std::size_t cap = DataFile_SizeMax(DataKind::Music);
+        shape.packets = static_cast<unsigned>(cap * 40 / 107); // a page of 40 is 107 bytes
+        ogg = badfile::Vorbis(shape);
+        while (ogg.size() > cap) {
+            shape.packets -= static_cast<unsigned>((ogg.size() - cap) * 40 / 107 + 40);
+            ogg = badfile::Vorbis(shape);
+        }
+    } else if (kind == "bomb") {
+        shape.books.assign(222, badfile::Book(950000, 1, 0, false));
+        for (long i = 0; i < (n > 0 ? n : 1); i++) {
+            shape.serial = static_cast<std::uint32_t>(i + 1);
+            ogg += badfile::Vorbis(shape);
+        }
+    } else if (kind == "stack") {
+        shape.books = {badfile::Book(8388607)};
+        ogg = badfile::Vorbis(shape);
+    } else if (kind == "rate") {
+        shape.channels = 2;
+        shape.rate = static_cast<std::uint32_t>(n);
+        ogg = badfile::Vorbis(shape);
+    } else if (kind == "chain") {
+        ogg = badfile::Vorbis(shape);
+        shape.serial = 2;
+        shape.rate = static_cast<std::uint32_t>(n > 0 ? n : 1);
+        ogg += badfile::Vorbis(shape);
+    } else {
+        return 2;
+    }
+    badfile::Write(out, ogg);
+    std::printf("%s: %zu bytes of Ogg Vorbis (%s)\n", out, ogg.size(), kind.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -306,6 +358,9 @@ int main(int argc, char **argv)
     }
     if (what == "make-list" && argc > 2) {
         return MakeList(argv[2], argc > 3 ? std::atoi(argv[3]) : 9300, argc > 4 ? argv[4] : "same");
+    }
+    if (what == "make-ogg" && argc > 3) {
+        return MakeOgg(argv[2], argv[3], argc > 4 ? std::atol(argv[4]) : 0);
     }
     std::fprintf(stderr, "usage: see the head of bench/load_bench.cpp\n");
     return 2;

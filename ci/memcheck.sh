@@ -22,7 +22,7 @@ JOBS=${JOBS:-$(n=$(nproc); [ "$n" -gt 4 ] && n=4; echo "$n")}
 sh tools/install-deps.sh --extra=valgrind
 
 cmake -S "$SRC" -B "$OUT" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$OUT" -j "$JOBS" --target headless_run
+cmake --build "$OUT" -j "$JOBS" --target headless_run load_bench
 rm -rf "$OUT/work"; mkdir -p "$OUT/work"
 cp -r "$SRC/data"/. "$OUT/work"/
 cd "$OUT/work"
@@ -35,6 +35,39 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 \
 
 grep -E 'ERROR SUMMARY|definitely|indirectly' "$OUT/memcheck.log"
 [ "$rc" -eq 0 ] || exit $rc
+
+# Ogg Vorbis tracks as an attacker makes them, each once a crash, a stack
+# overflow, hundreds of megabytes or a leak: a rate the converter runs off
+# its filter table at, a later stream at 1 Hz, one codebook of 8,388,607
+# entries, 222 books of 950,000 entries, a later stream at another rate.
+# Each must be refused with its one line while the game plays on, mixed
+# for real on the disk driver; the largest codebooks the gate lets through
+# play in the same run.
+ogg_run() { # NAME TITLE PLAY OVER EXPECTED-LINES: each track a make-ogg kind and its n
+    name=$1; lines=$5
+    rm -rf "$OUT/$name"; mkdir -p "$OUT/$name"
+    cp -r "$SRC/data"/. "$OUT/$name"/
+    cd "$OUT/$name"
+    # shellcheck disable=SC2086 # each kind and its number are two words
+    "$OUT/bench/load_bench" make-ogg music/bgm02.mod $2 >/dev/null
+    # shellcheck disable=SC2086
+    "$OUT/bench/load_bench" make-ogg music/bgm03.mod $3 >/dev/null
+    # shellcheck disable=SC2086
+    "$OUT/bench/load_bench" make-ogg music/bgm01.mod $4 >/dev/null
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 BRUSHWAG_DEBUG=1 \
+        valgrind --error-exitcode=9 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+        --suppressions="$SRC/tests/valgrind.supp" --log-file="$OUT/memcheck_$name.log" \
+        "$OUT/bench/headless_run" 2000 2>/dev/null && rc=0 || rc=$?
+    grep -E 'ERROR SUMMARY|definitely|indirectly' "$OUT/memcheck_$name.log"
+    if [ "$(sort debug.log 2>/dev/null)" != "$lines" ]; then
+        echo "memcheck: $name: the log is not the refusals expected:"; cat debug.log 2>/dev/null; rc=1
+    fi
+    [ "$rc" -eq 0 ] || exit $rc
+}
+refused() { echo "Mix_LoadMUS failed: Cannot open music/$1"; }
+ogg_run ogg_refused "rate 20" "chain 1" "stack" \
+    "$(refused bgm01.mod; refused bgm02.mod; refused bgm03.mod)"
+ogg_run ogg_bounds "worst" "bomb 1" "chain 44100" "$(refused bgm01.mod; refused bgm03.mod)"
 
 rm -rf "$OUT/jump"; mkdir -p "$OUT/jump"
 cp -r "$SRC/data"/. "$OUT/jump"/

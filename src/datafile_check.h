@@ -96,5 +96,6 @@ int CheckWav(unsigned char *data, std::size_t *size, bool pcm_only, DataFile *fi
 // of the song cleared.
 int CheckMod(unsigned char *data, std::size_t size, DataRefusal *why);
 
-// datafile_ogg.cpp: Ogg Vorbis.
+// datafile_ogg.cpp: Ogg Vorbis, one stream only, at a rate and with channels
+// the mixer converts right and codebooks the decoder unpacks in bounds.
 int CheckOgg(const unsigned char *data, std::size_t size, DataRefusal *why);

@@ -14,6 +14,7 @@
 
 #include "support/bad_files.h"
 #include "support/mod_fixture.h"
+#include "support/vorbis_fixture.h"
 
 using namespace badfile;
 
@@ -67,6 +68,11 @@ TEST(DataFileGate, Pictures)
 {
     const std::string good = Png(8, 8);
     const std::string body = PngSignature + Ihdr(8, 8);
+    VorbisShape long_comment;
+    long_comment.comment_bytes = 200000;
+    const std::vector<std::string> comment_pages = OggPagesOf(Vorbis(long_comment));
+    std::vector<std::string> uncontinued = comment_pages;
+    uncontinued[2] = OggPageWith(uncontinued[2], 5, 0);
     std::string bad_crc = good;
     bad_crc[bad_crc.size() - 20] ^= 1; // inside the IDAT data
     // A BMP as SDL writes it: 2 x 2, 24 bits, rows padded to 4 bytes.
@@ -268,25 +274,12 @@ std::string OldFormSample(unsigned words)
     return modfix::Module(shape);
 }
 
-// The smallest Ogg Vorbis stream the check takes: one page, the
-// identification header.
-std::string OggFirstPage()
-{
-    std::string page = "OggS";
-    page += std::string("\0\2", 2);     // version 0, beginning of the stream
-    page += std::string(20, '\0');      // position, serial, sequence, checksum
-    page += std::string("\1\x1e", 2);   // one segment of 30 bytes
-    page += std::string("\1vorbis", 7); // identification header
-    page += std::string(23, '\0');
-    return page;
-}
-
 // Every module form the tracker library plays, Ogg Vorbis and PCM WAV are
 // music; what is cut short, or names no form, is not.
 TEST(DataFileGate, Music)
 {
     const std::string good = modfix::Module();
-    const std::string ogg = OggFirstPage();
+    const std::string ogg = Vorbis();
     badfile::WavFormat adpcm;
     adpcm.tag = 0x11;
     RunTable(DataKind::Music,
@@ -516,17 +509,155 @@ TEST(DataFileGate, WavIsHandedOverAsFormatThenSound)
     EXPECT_EQ(adpcm, mended);
 }
 
-// The browser build's music: the first page of a Vorbis stream.
+// The browser build's music: Ogg Vorbis alone, checked as music is.
 TEST(DataFileGate, BrowserMusic)
 {
-    const std::string page = OggFirstPage();
+    const std::string ogg = Vorbis();
+    const std::string first = OggPagesOf(ogg)[0];
     RunTable(DataKind::MusicOgg, {
-                                     {"first page", page, 1},
-                                     {"not the first page", Replace(page, 5, std::string("\0", 1)), 0},
-                                     {"another codec", Replace(page, 29, "theora"), 0},
-                                     {"cut short", page.substr(0, 57), 0},
+                                     {"a stream", ogg, 1},
+                                     {"not the first page", OggPageWith(ogg, 5, 0), 0},
+                                     {"another codec", Replace(ogg, 29, "theora"), 0},
+                                     {"the first page alone", first, 0},
                                      {"a module", modfix::Module(), 0},
                                  });
+}
+
+// What the decoder and the mixer would do with an Ogg file decides what may
+// pass: one stream, every page as checked, a rate and channels both SDLs
+// convert right, codebooks the decoder unpacks in bounds. Each refused case
+// crashed the mixing thread, overflowed the decoder's stack, took hundreds
+// of megabytes, or let the decoder read other pages than the gate did.
+TEST(DataFileGate, OggVorbis)
+{
+    auto shaped = [](std::uint32_t rate, unsigned channels) {
+        VorbisShape s;
+        s.rate = rate;
+        s.channels = channels;
+        return Vorbis(s);
+    };
+    auto books = [](std::size_t count, std::uint32_t entries, unsigned dim = 1, int lookup = 0) {
+        VorbisShape s;
+        s.books.assign(count, Book(entries, dim, lookup));
+        return Vorbis(s);
+    };
+    // Book 0 classifies the residue: these go after it.
+    auto bookless = [](std::vector<VorbisBook> more) {
+        VorbisShape s;
+        s.books.insert(s.books.end(), more.begin(), more.end());
+        return s;
+    };
+    auto coded = [&](std::vector<unsigned> lengths) {
+        VorbisBook book;
+        book.lengths = lengths;
+        return Vorbis(bookless({book}));
+    };
+    const std::string good = Vorbis();
+    const std::vector<std::string> pages = OggPagesOf(good);
+    auto joined = [](const std::vector<std::string> &p) {
+        std::string out;
+        for (const std::string &page : p) {
+            out += page;
+        }
+        return out;
+    };
+    VorbisShape second;
+    second.serial = 2;
+    second.rate = 1;
+    const std::string chained = good + Vorbis(second);
+    second.rate = 22050;
+    const std::string same_rate_chain = good + Vorbis(second);
+    // Pages of two streams taken in turn.
+    const std::vector<std::string> other = OggPagesOf(Vorbis(second));
+    std::vector<std::string> interleaved = {pages[0], other[0]};
+    interleaved.insert(interleaved.end(), pages.begin() + 1, pages.end());
+    std::vector<std::string> swapped = pages;
+    std::swap(swapped[2], swapped[3]);
+    std::vector<std::string> after_end = pages;
+    after_end.push_back(OggPageWith(pages[2], 18, static_cast<unsigned char>(pages.size())));
+    // A later page whose serial is another's, with a right checksum.
+    std::vector<std::string> strayed = pages;
+    strayed[2] = OggPageWith(strayed[2], 14, 9);
+    VorbisShape long_comment;
+    long_comment.comment_bytes = 200000;
+    const std::vector<std::string> comment_pages = OggPagesOf(Vorbis(long_comment));
+    std::vector<std::string> uncontinued = comment_pages;
+    uncontinued[2] = OggPageWith(uncontinued[2], 5, 0);
+    std::string bad_crc = good;
+    bad_crc[pages[0].size() + pages[1].size() + pages[2].size() - 1] ^= 1;
+    const OggPacket silence{std::string(1, '\0'), 0};
+    const std::vector<GateCase> cases = {
+        {"good", good, 1},
+        {"8 kHz mono", shaped(8000, 1), 1},
+        {"48 kHz stereo", shaped(48000, 2), 1},
+        {"lowest rate", shaped(1000, 2), 1},
+        {"highest rate", shaped(192000, 1), 1},
+        {"20 Hz (crashed the converter)", shaped(20, 2), 0},
+        {"999 Hz", shaped(999, 1), 0},
+        {"192001 Hz", shaped(192001, 2), 0},
+        {"22,579,200 Hz (crashed the converter)", shaped(22579200, 2), 0},
+        {"4,194,303 Hz (crashed on sdl12-compat)", shaped(4194303, 1), 0},
+        {"0 Hz", shaped(0, 1), 0},
+        {"no channels", shaped(22050, 0), 0},
+        {"6 channels (mixed wrong)", shaped(22050, 6), 0},
+        {"255 channels", shaped(22050, 255), 0},
+        {"a chained stream at 1 Hz (crashed when it began)", chained, 0},
+        {"a chained stream at the same rate", same_rate_chain, 0},
+        {"two streams interleaved", joined(interleaved), 0},
+        {"a page of another stream", joined(strayed), 0},
+        {"a page after the end of the stream", joined(after_end), 0},
+        {"pages out of order", joined(swapped), 0},
+        {"a page's checksum wrong", bad_crc, 0},
+        {"no setup header",
+         OggPages({{VorbisIdentification(VorbisShape{}), 0}, {VorbisComment(), 0}, silence}, 1), 0},
+        {"no comment header",
+         OggPages({{VorbisIdentification(VorbisShape{}), 0}, {VorbisSetup(VorbisShape{}), 0}, silence}, 1),
+         0},
+        {"a comment over four pages", joined(comment_pages), 1},
+        {"a header's page not marked as going on", joined(uncontinued), 0},
+        {"books at the bounds: 16 of 65,536 entries", books(16, 65536), 1},
+        {"books at the bounds, each value in the setup header (over two pages)", books(2, 65536, 8, 2), 1},
+        {"a book of 65,537 entries", books(1, 65537), 0},
+        {"one book of 8,388,607 entries (overflowed the decoder's stack)", books(1, 8388607), 0},
+        {"222 books of 950,000 entries (218 MB)", books(222, 950000), 0},
+        {"17 books of 65,536 entries", books(17, 65536), 0},
+        {"a book of 65,536 entries in 8 dimensions", books(1, 65536, 8), 1},
+        {"a book of 65,536 entries in 9 dimensions", books(1, 65536, 9), 0},
+        {"a book over the decoder's own limit", books(1, 512, 65535), 0},
+        {"codewords filling the tree in any order", coded({3, 1, 3, 2}), 1},
+        {"one codeword of one bit", coded({1}), 1},
+        {"no codeword in use", coded({0, 0, 0}), 1},
+        {"some entries unused", coded({0, 1, 0, 2, 2}), 1},
+        {"codewords over-filling the tree (zeroed books, a division by zero)", coded({1, 1, 1}), 0},
+        {"codewords under-filling the tree", coded({2, 2, 2}), 0},
+        {"one codeword of two bits", coded({2}), 0},
+        {"an ordered book under-filling its tree", Vorbis(bookless({Book(950, 1, 0, false)})), 0},
+        {"lookup type 1", books(3, 81, 4, 1), 1},
+        {"lookup type 2", books(3, 81, 4, 2), 1},
+        {"lookup type 3", books(1, 81, 4, 3), 0},
+        {"Ogg cut inside its last page", good.substr(0, good.size() - 1), 0},
+    };
+    RunTable(DataKind::Music, cases);
+    RunTable(DataKind::MusicOgg, cases);
+
+    struct Reason {
+        std::string bytes;
+        std::string why;
+    };
+    const Reason reasons[] = {
+        {shaped(20, 2), "Vorbis stream at 20 Hz, outside the 1000 to 192000 Hz the mixer converts"},
+        {shaped(22050, 6), "Vorbis stream of 6 channels: only mono and stereo mix right"},
+        {chained, "a second Ogg stream at byte " + std::to_string(good.size()) + ": only one is played"},
+        {books(1, 8388607), "Vorbis codebook 0 has 8388607 entries, over the 65536 a book may have"},
+        {books(222, 950000), "Vorbis codebook 0 has 950000 entries, over the 65536 a book may have"},
+        {books(17, 65536), "the Vorbis codebooks have over 1048576 values"},
+    };
+    for (const Reason &r : reasons) {
+        SCOPED_TRACE(r.why);
+        std::string why;
+        EXPECT_EQ(0, Check(DataKind::Music, r.bytes, nullptr, nullptr, &why));
+        EXPECT_EQ(r.why, why);
+    }
 }
 
 // Only the chunks the game needs reach the decoder: text, compressed text
