@@ -573,7 +573,8 @@ def tap(d, selector):
 LAYOUT = """
   var e = document.documentElement, c = document.getElementById('canvas').getBoundingClientRect();
   function box(el) { var r = el.getBoundingClientRect();
-                     return [el.id, el.getAttribute('aria-label'), r.left, r.top, r.right, r.bottom]; }
+                     return [el.id, el.textContent, r.left, r.top, r.right, r.bottom,
+                             el.scrollWidth <= el.clientWidth && el.scrollHeight <= el.clientHeight]; }
   return {scroll: [scrollX, scrollY, e.scrollWidth, e.scrollHeight], zoom: visualViewport.scale,
           view: [innerWidth, innerHeight], dpr: devicePixelRatio, canvas: [c.left, c.top, c.right, c.bottom],
           buttons: Array.from(document.querySelectorAll('.pad button')).filter(function (b) {
@@ -581,29 +582,112 @@ LAYOUT = """
           dpad: box(document.getElementById('dpad')), side: box(document.getElementById('buttons')),
           help: getComputedStyle(document.getElementById('keys')).display};"""
 
+# Phones the pad must fit, upright and turned, at two pixel densities: the
+# width and height in CSS px, and for each density the least picture width
+# (CSS px) and the least key (CSS px) there is room for. A picture below 320
+# is where nothing larger fits in whole device pixels per game pixel beside
+# keys of 44 px; keys below 48 are where the picture leaves no more room.
+PHONES = [(280, 653, {2: (160, 44), 3: (640 / 3, 44)}), (320, 568, {2: (320, 48), 3: (320, 48)}),
+          (344, 882, {2: (320, 48), 3: (320, 48)}), (360, 740, {2: (320, 48), 3: (320, 48)}),
+          (740, 360, {2: (320, 48), 3: (320, 48)}), (568, 320, {2: (160, 48), 3: (640 / 3, 48)})]
 
-def check_layout(d, what, landscape):
-    """Everything on the screen at once, nothing scrolled or zoomed, pad
-    buttons big enough for a thumb, the picture in whole device pixels."""
+
+def overlap(a, b):
+    """Two boxes (left, top, right, bottom) that share more than a hairline."""
+    return min(a[2], b[2]) - max(a[0], b[0]) > 0.5 and min(a[3], b[3]) - max(a[1], b[1]) > 0.5
+
+
+def check_layout(d, what, landscape, least_picture=320, least_key=48):
+    """Everything on the screen at once, nothing scrolled or zoomed, the
+    picture centred in whole device pixels per game pixel and at least
+    `least_picture` CSS px wide, the seven buttons apart from it and from
+    each other, each at least `least_key` px across with its label inside."""
     l = d.execute_script(LAYOUT)
     vw, vh = l["view"]
     check(l["scroll"][:2] == [0, 0] and l["scroll"][2] <= vw and l["scroll"][3] <= vh and l["zoom"] == 1,
           "%s: the page neither scrolls nor zooms (%s, zoom %s)" % (what, l["scroll"], l["zoom"]))
-    left, top, right, bottom = l["canvas"]
+    picture = l["canvas"]
+    left, top, right, bottom = picture
     device = (right - left) * l["dpr"]
-    check(abs(device / 320 - round(device / 320)) < 0.01 and right <= vw and bottom <= vh,
-          "%s: the picture is %.0f device pixels wide (whole pixels per game pixel) and on screen" % (what, device))
+    check(abs(device / 320 - round(device / 320)) < 0.01 and round(device / 320) >= 1
+          and right - left >= least_picture - 0.01 and left >= 0 and top >= 0 and right <= vw and bottom <= vh
+          and abs(left - (vw - right)) <= 1,
+          "%s: the picture is %.0f device pixels wide (whole pixels per game pixel), %.1f CSS px (%.1f at "
+          "least), on screen and centred (%.1f and %.1f px to the sides)"
+          % (what, device, right - left, least_picture, left, vw - right))
     names = sorted(b[0] for b in l["buttons"])
     check(names == ["config", "down", "hold", "left", "right", "start", "up"] and all(b[1] for b in l["buttons"]),
           "%s: the pad shows its seven buttons, each with a label (%s)" % (what, names))
-    small = [b for b in l["buttons"] if min(b[4] - b[2], b[5] - b[3]) < 48 or b[4] > vw or b[5] > vh or b[2] < 0]
-    check(not small, "%s: every button at least 48 px across and on screen %s" % (what, small))
+    small = [b for b in l["buttons"] if min(b[4] - b[2], b[5] - b[3]) < least_key or not b[6]
+             or b[2] < 0 or b[3] < 0 or b[4] > vw or b[5] > vh or overlap(b[2:6], picture)]
+    check(not small, "%s: every button at least %d px across, its label inside it, on screen and off the picture %s"
+          % (what, least_key, small))
+    crossed = [(a[0], b[0]) for i, a in enumerate(l["buttons"]) for b in l["buttons"][i + 1:]
+               if overlap(a[2:6], b[2:6])]
+    check(not crossed, "%s: no button over another %s" % (what, crossed))
     if landscape:
         placed = l["dpad"][4] <= left and l["side"][2] >= right
     else:
         placed = min(l["dpad"][3], l["side"][3]) >= bottom
     check(placed, "%s: the pad is %s the picture" % (what, "beside" if landscape else "under"))
     check(l["help"] == "none", "%s: no key help on a touch screen" % what)
+
+
+def phone_layouts(d, base, out):
+    """Each phone of PHONES upright or turned as it is, at each density: the
+    pad and the picture fit (check_layout); a screenshot of each."""
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        for width, height, densities in PHONES:
+            for dpr, (least_picture, least_key) in sorted(densities.items()):
+                landscape = width > height
+                d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": dpr, "mobile": True,
+                    "screenOrientation": {"type": "landscapePrimary" if landscape else "portraitPrimary",
+                                          "angle": 90 if landscape else 0}})
+                if not d.current_url.startswith(base + "/page/"):
+                    d.get(base + "/page/index.html")
+                    wait_for(d, "return window.Module && Module.calledRun", what="the page")
+                time.sleep(0.3)
+                what = "%dx%d at %d device px per CSS px" % (width, height, dpr)
+                check_layout(d, what, landscape, least_picture, least_key)
+                d.save_screenshot(os.path.join(out, "phone-%dx%d-%dx.png" % (width, height, dpr)))
+    finally:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+# The words a pad button drawn as an arrow is named by.
+ARROW_NAMES = {"up": "up", "down": "down", "left": "left", "right": "right"}
+
+
+def button_names(d, base):
+    """Every button's name for assistive tools (a voice command, a screen
+    reader) holds its visible label, or for an arrow its direction, on a
+    phone, where the pad shows."""
+    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                      {"width": 360, "height": 740, "deviceScaleFactor": 3, "mobile": True})
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        names_on_the_pad(d, base)
+    finally:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def names_on_the_pad(d, base):
+    d.get(base + "/page/index.html")
+    root = d.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+    ids = d.execute_script("return Array.from(document.querySelectorAll('button')).map(function (b) {"
+                           " return [b.id, b.textContent.trim()]; })")
+    check(sorted(i for i, _ in ids) == ["config", "down", "hold", "left", "right", "start", "up"],
+          "the page's buttons are the pad's seven %s" % ids)
+    for ident, label in ids:
+        node = d.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + ident})["nodeId"]
+        ax = d.execute_cdp_cmd("Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})["nodes"]
+        name = str(ax[0].get("name", {}).get("value", "")) if ax else ""
+        want = label if any(c.isalnum() for c in label) else ARROW_NAMES.get(ident, "(a word)")
+        check(want.lower() in name.lower(), "the button %r is named %r, which holds %r" % (label, name, want))
 
 
 def onto_a_block(d, move):
@@ -857,7 +941,8 @@ def main():
     try:
         for part in (lambda: the_page(d, base, out, figures), lambda: pace(d, base, figures),
                      lambda: keys_play(d, base, out), lambda: gamepad_play(d, base), lambda: log_to_console(d, base),
-                     lambda: hidden_tab(d, base), lambda: phone(d, base, out),
+                     lambda: hidden_tab(d, base), lambda: phone(d, base, out), lambda: phone_layouts(d, base, out),
+                     lambda: button_names(d, base),
                      lambda: frames_match(d, base, native, data_dir, out), lambda: frame_function(d, base),
                      lambda: offline(d, web),
                      lambda: no_console_errors(d),
