@@ -26,8 +26,12 @@ a rate), for instance on a page built from older sources.
 import base64
 import functools
 import gzip
+import hashlib
 import http.server
+import io
+import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -78,10 +82,21 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def send_head(self):
+        name = os.path.basename(self.path.split("?")[0])
+        with self.server.lock:
+            self.server.requests[name] = self.server.requests.get(name, 0) + 1
         # A file the test holds back is missing, as on a broken server.
-        if os.path.basename(self.path.split("?")[0]) in self.server.missing:
+        if name in self.server.missing:
             self.send_error(404)
             return None
+        # One it damages comes whole as far as the server knows, status 200.
+        if name in self.server.damaged:
+            body = self.server.damaged[name]
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(name))
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            return io.BytesIO(body)
         return super().send_head()
 
 
@@ -92,10 +107,16 @@ class QuietServer(http.server.ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
-def serve(root, missing=(), port=0):
+def serve(root, missing=(), port=0, damaged=None):
+    """The folder `root` from 127.0.0.1; the files named in `missing` are not
+    there and those in `damaged` (name: bytes) come as those bytes. The
+    server counts the requests for each file name in `requests`."""
     handler = functools.partial(QuietHandler, directory=root)
     server = QuietServer(("127.0.0.1", port), handler)
     server.missing = set(missing)
+    server.damaged = dict(damaged or {})
+    server.requests = {}
+    server.lock = threading.Lock()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -407,27 +428,50 @@ def restart(d, out):
     check(bool(s), "Return on the new title starts a game")
 
 
+def damaged(path, how):
+    """The bytes of the file at `path` cut in half, or with one byte changed."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if how == "cut in half":
+        return data[:len(data) // 2]
+    middle = len(data) // 2
+    return data[:middle] + bytes([data[middle] ^ 0x20]) + data[middle + 1:]
+
+
 def load_errors(d, web, out):
-    """A missing script, code or data file, or no WebAssembly: within a
-    second the page names what failed and says to reload."""
-    cases = [("brushwag.data", "", "data (brushwag.data)"), ("brushwag.wasm", "", "code (brushwag.wasm)"),
-             ("brushwag.js", "", "script (brushwag.js)"), (None, "?nowasm", "WebAssembly")]
-    for missing, query, named in cases:
+    """A missing or damaged script, code or data file (served whole as far as
+    the server knows), or no WebAssembly: within a second the page names
+    what failed and says to reload."""
+    words = {"brushwag.data": "data", "brushwag.wasm": "code", "brushwag.js": "script"}
+    cases = [(name, None, "", "its %s (%s) did not download" % (words[name], name)) for name in words]
+    cases += [(name, "cut in half", "", "its %s (%s) is damaged" % (words[name], name)) for name in words]
+    cases += [("brushwag.data", "with a byte changed", "", "its data (brushwag.data) is damaged"),
+              (None, None, "?nowasm", "WebAssembly")]
+    for name, how, query, named in cases:
         # A server of its own each: a new address, with no offline copy.
-        server = serve(web, [missing] if missing else [])
+        if how:
+            server = serve(web, damaged={name: damaged(os.path.join(web, "page", name), how)})
+            what = "%s %s" % (name, how)
+        else:
+            server = serve(web, [name] if name else [])
+            what = "without " + (name or "WebAssembly")
         try:
             start = time.time()
             d.get("http://127.0.0.1:%d/page/index.html%s" % (server.server_address[1], query))
             text = wait_for(d, "var t = %s; return t.indexOf('Reload') >= 0 || t.indexOf('reload') >= 0 ? t : ''"
-                            % NOTICE, timeout=5, what="the message on " + named)
+                            % NOTICE, timeout=5, what="the message on " + what)
             took = time.time() - start
             check(bool(text) and named in text and took < 1.0,
-                  "without %s the page says within a second (%.2f s): %r" % (named, took, text))
-            if missing == "brushwag.data":
+                  "%s the page says so within a second (%.2f s): %r" % (what, took, text))
+            if name == "brushwag.data" and not how:
                 d.save_screenshot(os.path.join(out, "load_error.png"))
-            # The browser's own line on the missing file is all the console holds.
+            if name == "brushwag.data" and how == "cut in half":
+                d.save_screenshot(os.path.join(out, "load_damaged.png"))
+            check(not d.execute_script("return !!(window.Module && Module.calledRun)"),
+                  "%s the game does not start" % what)
+            # The browser's own line on a missing file is all the console holds.
             errors = [e for e in console_errors(d) if "404" not in e]
-            check(not errors, "no other console errors without %s %s" % (named, errors))
+            check(not errors, "no other console errors %s %s" % (what, errors))
         finally:
             server.shutdown()
 
@@ -637,6 +681,7 @@ def phone_layouts(d, base, out):
     """Each phone of PHONES upright or turned as it is, at each density: the
     pad and the picture fit (check_layout); a screenshot of each."""
     d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    loaded = False
     try:
         for width, height, densities in PHONES:
             for dpr, (least_picture, least_key) in sorted(densities.items()):
@@ -645,9 +690,10 @@ def phone_layouts(d, base, out):
                     "width": width, "height": height, "deviceScaleFactor": dpr, "mobile": True,
                     "screenOrientation": {"type": "landscapePrimary" if landscape else "portraitPrimary",
                                           "angle": 90 if landscape else 0}})
-                if not d.current_url.startswith(base + "/page/"):
+                # One load as a touch screen; each phone after it is a resize.
+                if not loaded:
                     d.get(base + "/page/index.html")
-                    wait_for(d, "return window.Module && Module.calledRun", what="the page")
+                    loaded = wait_for(d, "return window.Module && Module.calledRun", what="the page")
                 time.sleep(0.3)
                 what = "%dx%d at %d device px per CSS px" % (width, height, dpr)
                 check_layout(d, what, landscape, least_picture, least_key)
@@ -790,9 +836,68 @@ def hidden_tab(d, base):
         d.execute_cdp_cmd("Target.closeTarget", {"targetId": other})
 
 
-def offline(d, web):
-    """After one visit the page loads and plays with the network off, and a
-    new build served in its place is taken on."""
+# The page's files as the worker keeps them (the worker itself aside).
+PAGE_FILES = ("index.html", "brushwag.js", "brushwag.wasm", "brushwag.data", "manifest.webmanifest",
+              "brushwag-64.png", "brushwag-256.png")
+KEPT = """
+  caches.open('brushwag-files').then(function (c) { return c.keys(); }).then(function (k) {
+    window.keptFiles = k.map(function (r) { return r.url.slice(r.url.lastIndexOf('/') + 1); }); });
+  return window.keptFiles || null;"""
+
+
+# The browser asked to look for a new worker now: what became of it.
+DAMAGED_BUILD = """
+  window.nextWorker = 'looking';
+  navigator.serviceWorker.getRegistration().then(function (r) { return r.update().then(function () {
+    var w = r.installing;
+    if (!w) { window.nextWorker = 'none'; return; }
+    w.addEventListener('statechange', function () {
+      if (w.state != 'installing') window.nextWorker = w.state; });
+  }); });"""
+
+
+def worker_files(page):
+    """The worker's list of the files as built: name -> size and sum."""
+    with open(os.path.join(page, "sw.js")) as f:
+        return json.loads(re.search(r"var FILES = (\{.*?\n\});", f.read(), re.S).group(1))
+
+
+def new_build(page, changes):
+    """A new build in `page`: each file of `changes` (name: bytes) written,
+    and the worker's list made to name `listed` sums as a build would: the
+    sum of the new bytes, or of other bytes where `changes` gives a pair
+    (bytes served, bytes listed)."""
+    files = worker_files(page)
+    for name, change in changes.items():
+        served, listed = change if isinstance(change, tuple) else (change, change)
+        with open(os.path.join(page, name), "wb") as f:
+            f.write(served)
+        files[name] = {"size": len(listed), "sha256": hashlib.sha256(listed).hexdigest()}
+    with open(os.path.join(page, "sw.js")) as f:
+        worker = f.read()
+    worker = re.sub(r"var FILES = \{.*?\n\};", lambda m: "var FILES = %s;" % json.dumps(files, indent=2), worker,
+                    flags=re.S)
+    with open(os.path.join(page, "sw.js"), "w") as f:
+        f.write(worker)
+
+
+def kept(d, want, timeout=20):
+    """The names (with their sums) the worker keeps, once they are `want`."""
+    end = time.time() + timeout
+    names = None
+    while time.time() < end:
+        names = d.execute_script(KEPT)
+        if names is not None and sorted(names) == sorted(want):
+            break
+        time.sleep(0.2)
+    return names
+
+
+def offline(d, web, figures):
+    """After one visit, on which each file downloads once, the page loads and
+    plays with the network off; a new build served in its place is taken on
+    with only its changed files downloaded, and one whose file comes damaged
+    is not."""
     with tempfile.TemporaryDirectory() as tmp:
         page = os.path.join(tmp, "test-page")
         shutil.copytree(os.path.join(web, "test-page"), page)
@@ -800,11 +905,22 @@ def offline(d, web):
         base = "http://127.0.0.1:%d/test-page/" % server.server_address[1]
         menu = ("return window.Module && Module.calledRun && Module._brushwag_test_state"
                 " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN)
+        files = worker_files(page)
+        keys = ["%s?sha256=%s" % (n, f["sha256"]) for n, f in files.items()]
         try:
             d.get(base + "index.html")
             wait_for(d, menu, what="the title's menu")
             check(bool(wait_for(d, "return !!navigator.serviceWorker.controller", timeout=20,
                                 what="the offline copy")), "the first visit keeps an offline copy")
+            check(sorted(kept(d, keys) or []) == sorted(keys), "the copy holds each file of the build under its sum")
+            # Every request, by file name ("" for the folder itself).
+            counts = dict(server.requests)
+            figures.append("requests on the first visit: %s" % counts)
+            check(all(counts.get(n) == 1 for n in ("index.html", "brushwag.js", "brushwag.wasm", "brushwag.data",
+                                                   "sw.js"))
+                  and all(n in PAGE_FILES + ("sw.js",) and c == 1 for n, c in counts.items()),
+                  "the first visit fetches each file once at most, the page, its three files and the worker "
+                  "exactly once %s" % counts)
             d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
                                                                    "downloadThroughput": -1, "uploadThroughput": -1})
             # The network off for the page, and the server gone too, for the
@@ -824,29 +940,44 @@ def offline(d, web):
                                                                        "downloadThroughput": -1,
                                                                        "uploadThroughput": -1})
                 server = serve(tmp, port=port)
-            # A new build: another page and so another worker.
-            with open(os.path.join(page, "index.html")) as f:
-                html = f.read()
-            with open(os.path.join(page, "index.html"), "w") as f:
-                f.write(html.replace("</body>", "<p id='next'>the next build</p></body>"))
-            with open(os.path.join(page, "sw.js")) as f:
-                worker = f.read()
-            with open(os.path.join(page, "sw.js"), "w") as f:
-                f.write(worker.replace("var VERSION = '", "var VERSION = 'next-"))
+            # A new build in which only the page changed: the worker fetches
+            # the page alone, keeps it under its new sum and drops the old.
+            with open(os.path.join(page, "index.html"), "rb") as f:
+                html = f.read().replace(b"</body>", b"<p id='next'>the next build</p></body>")
+            new_build(page, {"index.html": html})
+            server.requests.clear()
+            keys = [k for k in keys if not k.startswith("index.html?")]
+            keys.append("index.html?sha256=" + hashlib.sha256(html).hexdigest())
             d.refresh()
-            end = time.time() + 20
-            names = []
-            while time.time() < end:
-                d.execute_script("caches.keys().then(function (k) { window.cacheNames = k; })")
-                time.sleep(0.2)
-                names = d.execute_script("return window.cacheNames || []")
-                if len(names) == 1 and names[0].startswith("brushwag-next-"):
-                    break
-            check(len(names) == 1 and names[0].startswith("brushwag-next-"),
-                  "a new build's worker keeps its own copy and drops the old one %s" % names)
+            names = kept(d, keys)
+            check(sorted(names or []) == sorted(keys), "a new build's worker keeps its files and drops the old page "
+                  "%s" % names)
+            counts = {n: c for n, c in server.requests.items() if n != "sw.js"}
+            figures.append("requests for a new build with only the page changed, the worker aside: %s" % counts)
+            check(counts == {"index.html": 1},
+                  "a new build with only the page changed downloads the page alone, once %s" % counts)
             d.refresh()
             wait_for(d, menu, what="the title of the new build")
             check(d.execute_script("return !!document.getElementById('next')"), "the next visit plays the new build")
+            # A new build whose data comes damaged: the worker keeps none of
+            # it and the build before plays on.
+            with open(os.path.join(page, "brushwag.data"), "rb") as f:
+                data = f.read()
+            new_build(page, {"brushwag.data": (damaged(os.path.join(page, "brushwag.data"), "cut in half"),
+                                               data[:-1] + bytes([data[-1] ^ 1]))})
+            server.requests.clear()
+            d.execute_script(DAMAGED_BUILD)
+            state = wait_for(d, "return window.nextWorker != 'looking' && window.nextWorker", timeout=20,
+                             what="the damaged build's worker")
+            names = kept(d, keys, timeout=3)
+            check(state == "redundant" and sorted(names or []) == sorted(keys)
+                  and server.requests.get("brushwag.data", 0) >= 1,
+                  "a worker whose data comes damaged fails (%s), keeps none of it and leaves the build before "
+                  "(data fetched %d times; kept %s)" % (state, server.requests.get("brushwag.data", 0), names))
+            d.refresh()
+            wait_for(d, menu, what="the title after the damaged build")
+            check(d.execute_script("return !!document.getElementById('next')"),
+                  "the build before plays on while the next one comes damaged")
         finally:
             server.shutdown()
 
@@ -944,7 +1075,7 @@ def main():
                      lambda: hidden_tab(d, base), lambda: phone(d, base, out), lambda: phone_layouts(d, base, out),
                      lambda: button_names(d, base),
                      lambda: frames_match(d, base, native, data_dir, out), lambda: frame_function(d, base),
-                     lambda: offline(d, web),
+                     lambda: offline(d, web, figures),
                      lambda: no_console_errors(d),
                      lambda: load_errors(d, web, out)):
             # A part that breaks off is one failure; the parts after it still run.
