@@ -6,7 +6,7 @@
 WEB_BUILD holds page/ (what players get) and test-page/ (the same page with
 test hooks and the shared random number generator). NATIVE_FRAMES is the
 native frame dump linked with that generator. OUT_DIR gets screenshots, the
-frames that differ and figures.txt (load time, download sizes).
+frames that differ and figures.txt (load time, download sizes, requests).
 
 Checks: the page loads and draws its title, with nothing fetched from outside
 its folder and no error in the console, and can be installed; sound is running
@@ -15,9 +15,13 @@ keeps its pace on emulated displays of 30-240 Hz and on a slowed CPU; scripted
 keys start a game, move the cursor and move a block; Escape closes the game
 and a key starts it again; the game's log lines reach the console; a hidden
 tab's sound stops; on a phone with touch the pad and a finger on the picture
-play, and the page stays put; the frames at chosen ticks of a tick-by-tick run
-equal the native build's frames for the same button masks; after one visit
-the page plays offline and takes on a new build; a missing script, code or
+play, and the page stays put; on phones from 280 px wide, upright and turned,
+at two pixel densities, the pad and the whole picture fit; each button's name
+for assistive tools holds its label; the frames at chosen ticks of a
+tick-by-tick run equal the native build's frames for the same button masks;
+the first visit downloads each file once and after it the page plays
+offline; a new build is taken on with only its changed files downloaded, and
+one whose file comes damaged is not; a missing or damaged script, code or
 data file, or no WebAssembly, is named on the page at once.
 
 With PACE_ONLY=1 in the environment only the pace is measured (PACE_SECONDS
