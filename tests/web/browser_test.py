@@ -702,6 +702,15 @@ def phone_layouts(d, base, out):
                 what = "%dx%d at %d device px per CSS px" % (width, height, dpr)
                 check_layout(d, what, landscape, least_picture, least_key)
                 d.save_screenshot(os.path.join(out, "phone-%dx%d-%dx.png" % (width, height, dpr)))
+        # A screen below those sizes: whatever fits, with no error.
+        console_errors(d)
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 240, "height": 400, "deviceScaleFactor": 2, "mobile": True})
+        time.sleep(0.3)
+        l = d.execute_script(LAYOUT)
+        errors = console_errors(d)
+        check(not errors and l["canvas"][2] <= l["view"][0] and l["canvas"][3] <= l["view"][1],
+              "240x400: the picture on screen and no error %s %s" % (l["canvas"], errors))
     finally:
         d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
@@ -844,7 +853,8 @@ def hidden_tab(d, base):
 PAGE_FILES = ("index.html", "brushwag.js", "brushwag.wasm", "brushwag.data", "manifest.webmanifest",
               "brushwag-64.png", "brushwag-256.png")
 KEPT = """
-  caches.open('brushwag-files').then(function (c) { return c.keys(); }).then(function (k) {
+  caches.open('brushwag-files-' + new URL('./', location.href).href).then(function (c) { return c.keys(); })
+  .then(function (k) {
     window.keptFiles = k.map(function (r) { return r.url.slice(r.url.lastIndexOf('/') + 1); }); });
   return window.keptFiles || null;"""
 
@@ -901,17 +911,24 @@ def offline(d, web, figures):
     """After one visit, on which each file downloads once, the page loads and
     plays with the network off; a new build served in its place is taken on
     with only its changed files downloaded, and one whose file comes damaged
-    is not."""
+    is not. The players' page in another folder of the same site keeps its
+    own copy throughout."""
     with tempfile.TemporaryDirectory() as tmp:
         page = os.path.join(tmp, "test-page")
         shutil.copytree(os.path.join(web, "test-page"), page)
+        shutil.copytree(os.path.join(web, "page"), os.path.join(tmp, "page"))
         server = serve(tmp)
         base = "http://127.0.0.1:%d/test-page/" % server.server_address[1]
         menu = ("return window.Module && Module.calledRun && Module._brushwag_test_state"
                 " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN)
         files = worker_files(page)
         keys = ["%s?sha256=%s" % (n, f["sha256"]) for n, f in files.items()]
+        players = ["%s?sha256=%s" % (n, f["sha256"]) for n, f in worker_files(os.path.join(tmp, "page")).items()]
         try:
+            other = base.replace("/test-page/", "/page/")
+            d.get(other + "index.html")
+            check(sorted(kept(d, players) or []) == sorted(players), "the players' page keeps its copy")
+            server.requests.clear()
             d.get(base + "index.html")
             wait_for(d, menu, what="the title's menu")
             check(bool(wait_for(d, "return !!navigator.serviceWorker.controller", timeout=20,
@@ -982,6 +999,10 @@ def offline(d, web, figures):
             wait_for(d, menu, what="the title after the damaged build")
             check(d.execute_script("return !!document.getElementById('next')"),
                   "the build before plays on while the next one comes damaged")
+            d.get(other + "index.html")
+            names = kept(d, players, timeout=3)
+            check(sorted(names or []) == sorted(players),
+                  "the players' page in another folder still has its whole copy %s" % names)
         finally:
             server.shutdown()
 
