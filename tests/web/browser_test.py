@@ -15,14 +15,16 @@ keeps its pace on emulated displays of 30-240 Hz and on a slowed CPU; scripted
 keys start a game, move the cursor and move a block; Escape closes the game
 and a key starts it again; the game's log lines reach the console; a hidden
 tab's sound stops; on a phone with touch the pad and a finger on the picture
-play, and the page stays put; on phones from 280 px wide, upright and turned,
-at two pixel densities, the pad and the whole picture fit; each button's name
-for assistive tools holds its label; the frames at chosen ticks of a
-tick-by-tick run equal the native build's frames for the same button masks;
-the first visit downloads each file once and after it the page plays
-offline; a new build is taken on with only its changed files downloaded, and
-one whose file comes damaged is not; a missing or damaged script, code or
+play, and the page stays put; the frames at chosen ticks of a tick-by-tick run
+equal the native build's frames for the same button masks; after one visit
+the page plays offline and takes on a new build; a missing script, code or
 data file, or no WebAssembly, is named on the page at once.
+
+Also: on phones from 280 px wide, upright and turned, at two pixel densities,
+the pad and the whole picture fit; each button's name for assistive tools
+holds its label; the first visit downloads each file once, and a new build
+only its changed files, while one whose file comes damaged is not taken on; a
+damaged script, code or data file is named as a missing one is.
 
 With PACE_ONLY=1 in the environment only the pace is measured (PACE_SECONDS
 a rate), for instance on a page built from older sources.
@@ -1097,9 +1099,9 @@ def main():
     try:
         for part in (lambda: the_page(d, base, out, figures), lambda: pace(d, base, figures),
                      lambda: keys_play(d, base, out), lambda: gamepad_play(d, base), lambda: log_to_console(d, base),
-                     lambda: hidden_tab(d, base), lambda: phone(d, base, out), lambda: phone_layouts(d, base, out),
-                     lambda: button_names(d, base),
+                     lambda: hidden_tab(d, base), lambda: phone(d, base, out),
                      lambda: frames_match(d, base, native, data_dir, out), lambda: frame_function(d, base),
+                     lambda: phone_layouts(d, base, out), lambda: button_names(d, base),
                      lambda: offline(d, web, figures),
                      lambda: no_console_errors(d),
                      lambda: load_errors(d, web, out)):
