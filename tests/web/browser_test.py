@@ -95,9 +95,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         if name in self.server.missing:
             self.send_error(404)
             return None
-        # One it damages comes whole as far as the server knows, status 200.
-        if name in self.server.damaged:
-            body = self.server.damaged[name]
+        # One it damages comes whole as far as the server knows, status 200;
+        # one damaged once comes so the first time only.
+        if name in self.server.damaged or name in self.server.damaged_once:
+            with self.server.lock:
+                body = self.server.damaged.get(name) or self.server.damaged_once.pop(name, None)
+            if body is None:
+                return super().send_head()
             self.send_response(200)
             self.send_header("Content-Type", self.guess_type(name))
             self.send_header("Content-Length", str(len(body)))
@@ -113,14 +117,16 @@ class QuietServer(http.server.ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
-def serve(root, missing=(), port=0, damaged=None):
+def serve(root, missing=(), port=0, damaged=None, damaged_once=None):
     """The folder `root` from 127.0.0.1; the files named in `missing` are not
-    there and those in `damaged` (name: bytes) come as those bytes. The
-    server counts the requests for each file name in `requests`."""
+    there and those in `damaged` (name: bytes) come as those bytes, those in
+    `damaged_once` the first time only. The server counts the requests for
+    each file name in `requests`."""
     handler = functools.partial(QuietHandler, directory=root)
     server = QuietServer(("127.0.0.1", port), handler)
     server.missing = set(missing)
     server.damaged = dict(damaged or {})
+    server.damaged_once = dict(damaged_once or {})
     server.requests = {}
     server.lock = threading.Lock()
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -480,6 +486,19 @@ def load_errors(d, web, out):
             check(not errors, "no other console errors %s %s" % (what, errors))
         finally:
             server.shutdown()
+    # A file that comes damaged once, as an earlier build's copy in the
+    # browser's cache would, and whole when fetched again: the game starts.
+    server = serve(web, damaged_once={"brushwag.data": damaged(os.path.join(web, "page", "brushwag.data"),
+                                                               "with a byte changed")})
+    try:
+        d.get("http://127.0.0.1:%d/page/index.html" % server.server_address[1])
+        started = wait_for(d, "return !!(window.Module && Module.calledRun)", timeout=10,
+                           what="the game after a damaged copy")
+        check(bool(started) and server.requests.get("brushwag.data") == 2 and d.execute_script(NOTICE_NOW) == "",
+              "a data file damaged once is fetched again and the game starts (%d requests)"
+              % server.requests.get("brushwag.data", 0))
+    finally:
+        server.shutdown()
 
 
 PACE_RATES = (30, 60, 75, 90, 120, 144, 165, 240)
