@@ -20,6 +20,8 @@
 #   sh ci/portmaster.sh [OUT]          OUT defaults to build-portmaster
 #   BRUSHWAG_PORT_CACHE=DIR            the cache (default /var/cache/brushwag-port)
 #   JOBS=N                             parallel compiles (default 4)
+#   BRUSHWAG_PROMPTS=handheld          whose words the title and config pictures
+#                                      show (data/prompts/NAME/gfx/, when there)
 #
 # The root, the downloaded sources and the built libraries are kept in the
 # cache, each under a name made from what it is built from, so a changed
@@ -124,7 +126,7 @@ if [ "$(cat "$srcdir/.brushwag-port" 2>/dev/null)" != "$sources" ]; then
     echo "$sources" >"$srcdir/.brushwag-port"
 fi
 one_dir() {
-    set -- "$srcdir"/$1-[0-9]*/
+    set -- "$srcdir/$1"-[0-9]*/
     [ -d "$1" ] || die "no source folder for $1"
     echo "${1%/}"
 }
@@ -175,7 +177,8 @@ cd "$b/mixer"
 make -j "$jobs" && make install
 EOF
 )
-src_key=$(ls "$srcdir"/*.dsc | xargs -n1 basename)
+# A .dsc names its tarballs with their checksums.
+src_key=$(cat "$srcdir"/*.dsc | key)
 libs_key=$(printf '%s\n%s\n%s\n' "$root_key" "$src_key" "$libs_recipe" | key)
 libs=$cache/libs-$libs_key
 if [ ! -f "$libs/.brushwag-port" ]; then
@@ -189,7 +192,7 @@ if [ ! -f "$libs/.brushwag-port" ]; then
     printf '%s\n' "$libs_recipe" >"$root/build/libs.sh"
     for a in $arches; do
         step "$a: sdl12-compat, libmikmod, SDL_image, SDL_mixer (once)"
-        run "$cache/libs-$a.log" in_root sh /build/libs.sh "$(triplet "$a")" "$jobs"
+        run "$cache/build-libs-$a.log" in_root sh /build/libs.sh "$(triplet "$a")" "$jobs"
     done
     rm -rf "$libs.new"
     mkdir -p "$libs.new"
@@ -202,10 +205,10 @@ fi
 # The game: the sources CMake builds the program from, compiled here by
 # hand because bullseye's CMake is older than the project's minimum.
 sources_of() {
-    sed -n "/^set($1\$/,/)/p; /^set($1 /,/)/p" "$src/CMakeLists.txt" | tr ' ()' '\n\n\n' |
+    sed -n "/^set($1\$/,/)/p; /^set($1 /,/)/p" "$src/CMakeLists.txt" | tr -s ' ()' '\n' |
         grep '^src/.*\.cpp$'
 }
-game_sources=$(echo $(sources_of GAME_SOURCES) $(sources_of LOG_SOURCES) src/bootmain.cpp)
+game_sources=$({ sources_of GAME_SOURCES; sources_of LOG_SOURCES; echo src/bootmain.cpp; } | tr '\n' ' ')
 [ "$(echo "$game_sources" | wc -w)" -gt 3 ] || die "no game sources found in CMakeLists.txt"
 rm -rf "$root/build"
 mkdir -p "$root/build/game" "$root/opt/port"
@@ -272,8 +275,9 @@ while IFS= read -r f; do
     mkdir -p "$game/$(dirname "$f")"
     cp -L "$src/data/$f" "$game/$f"
 done <"$game/data.lst"
-if [ -d "$src/data/prompts/handheld/gfx" ]; then
-    cp -L "$src/data/prompts/handheld/gfx/"*.png "$game/gfx/"
+prompts=${BRUSHWAG_PROMPTS:-handheld}
+if [ -d "$src/data/prompts/$prompts/gfx" ]; then
+    cp -L "$src/data/prompts/$prompts/gfx/"*.png "$game/gfx/"
 fi
 # One date for every file, so the same inputs give the same zip.
 find "$stage" -exec touch -h -d "@$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 0)" {} +
@@ -282,5 +286,14 @@ rm -rf "$root/build" "$root/opt/port"
 
 step "ELF check"
 sh "$src/ci/portmaster_elfcheck.sh" "$out/brushwag.zip"
+# The check itself must reject what Debian 12 builds: a C++ program of the
+# host's compiler needs its glibc and its libstdc++.
+printf '#include <iostream>\nint main() { std::cout << "x" << std::endl; }\n' >"$out/bookworm.cpp"
+g++ -O2 "$out/bookworm.cpp" -o "$out/bookworm-program"
+if sh "$src/ci/portmaster_elfcheck.sh" "$out/bookworm-program" >"$out/bookworm-check.log" 2>&1; then
+    cat "$out/bookworm-check.log"
+    die "the ELF check passed a Debian 12 program"
+fi
+echo "  a Debian 12 program fails it, as it must: $(grep -c 'bookworm-program: needs' "$out/bookworm-check.log") fault(s)"
 echo "  $out/brushwag.zip: $(stat -c %s "$out/brushwag.zip") bytes"
 step "done"

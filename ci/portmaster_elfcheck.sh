@@ -60,6 +60,7 @@ while IFS= read -r place; do
         [ -z "$cxx" ] || fault "$name: needs the system's libstdc++: $cxx"
         # A search path outside the port would load whatever lies there.
         for p in $(sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p' "$tmp/elf" | tr ':' ' '); do
+            # shellcheck disable=SC2016
             case $p in
                 '$ORIGIN' | '$ORIGIN'/*) ;;
                 *) fault "$name: searches for libraries in $p, outside the port" ;;

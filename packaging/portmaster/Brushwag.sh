@@ -23,6 +23,9 @@ if [ -f "$controlfolder/mod_${CFW_NAME}.txt" ]; then
     source "$controlfolder/mod_${CFW_NAME}.txt"
 fi
 get_controls
+# control.txt sets directory, DEVICE_ARCH, ESUDO, GPTOKEYB and
+# sdl_controllerconfig, and get_controls the last.
+# shellcheck disable=SC2154
 
 GAMEDIR="/$directory/ports/brushwag"
 cd "$GAMEDIR" || { pm_message "Brushwag: the game's folder $GAMEDIR is missing. Install the port again."; exit 1; }
@@ -63,6 +66,7 @@ if [ -n "$missing" ]; then
 fi
 
 export LD_LIBRARY_PATH="$GAMEDIR/libs.${DEVICE_ARCH}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# shellcheck disable=SC2154
 export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 # The 320x240 picture, scaled up by whole pixels where the screen allows.
 export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"
