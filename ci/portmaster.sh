@@ -83,6 +83,8 @@ if [ ! -f "$root/.brushwag-port" ]; then
     step "making the Debian 11 build root (once)"
     for old in "$cache"/bullseye-*; do [ -d "$old" ] && rm -rf "$old"; done
     new=$cache/root.new
+    # Never delete through a mount that a killed run left there.
+    if mountpoint -q "$new/proc" 2>/dev/null; then umount "$new/proc" || die "$new/proc is still mounted"; fi
     rm -rf "$new"
     run "$cache/debootstrap.log" debootstrap --variant=minbase bullseye "$new" "$mirror"
     cp /etc/resolv.conf "$new/etc/resolv.conf"
@@ -270,7 +272,7 @@ done
 # The data as the game reads it, from the data folder's list; a handheld
 # build's title and config pictures name the pad's buttons.
 # The launcher checks the files of data.lst before the game starts.
-grep -v -e '^#' -e '^$' -e '^icons/' "$src/data/MANIFEST" >"$game/data.lst"
+grep -v -e '^#' -e '^$' -e '^icons/' -e '^prompts/' "$src/data/MANIFEST" >"$game/data.lst"
 while IFS= read -r f; do
     mkdir -p "$game/$(dirname "$f")"
     cp -L "$src/data/$f" "$game/$f"
@@ -287,13 +289,20 @@ rm -rf "$root/build" "$root/opt/port"
 step "ELF check"
 sh "$src/ci/portmaster_elfcheck.sh" "$out/brushwag.zip"
 # The check itself must reject what Debian 12 builds: a C++ program of the
-# host's compiler needs its glibc and its libstdc++.
+# host's compiler, with a search path of its own, breaks every rule.
 printf '#include <iostream>\nint main() { std::cout << "x" << std::endl; }\n' >"$out/bookworm.cpp"
-g++ -O2 "$out/bookworm.cpp" -o "$out/bookworm-program"
+g++ -O2 "$out/bookworm.cpp" -o "$out/bookworm-program" -Wl,-rpath,/usr/local/lib
 if sh "$src/ci/portmaster_elfcheck.sh" "$out/bookworm-program" >"$out/bookworm-check.log" 2>&1; then
     cat "$out/bookworm-check.log"
     die "the ELF check passed a Debian 12 program"
 fi
-echo "  a Debian 12 program fails it, as it must: $(grep -c 'bookworm-program: needs' "$out/bookworm-check.log") fault(s)"
+for rule in 'needs GLIBC_2.3[4-9]' 'needs the system.s libstdc++: .*GLIBCXX_' \
+    'searches for libraries in /usr/local/lib' 'needs libstdc++.so.6, which is neither bundled'; do
+    grep -q "bookworm-program: $rule" "$out/bookworm-check.log" || {
+        cat "$out/bookworm-check.log"
+        die "the ELF check did not say \"$rule\" of a Debian 12 program"
+    }
+done
+echo "  a Debian 12 program fails it on each rule, as it must"
 echo "  $out/brushwag.zip: $(stat -c %s "$out/brushwag.zip") bytes"
 step "done"

@@ -17,7 +17,10 @@ else
 fi
 
 # shellcheck disable=SC1091
-source "$controlfolder/control.txt"
+source "$controlfolder/control.txt" || {
+    echo "Brushwag: PortMaster is not installed ($controlfolder/control.txt)" >&2
+    exit 1
+}
 if [ -f "$controlfolder/mod_${CFW_NAME}.txt" ]; then
     # shellcheck disable=SC1090
     source "$controlfolder/mod_${CFW_NAME}.txt"
@@ -34,6 +37,10 @@ cd "$GAMEDIR" || { pm_message "Brushwag: the game's folder $GAMEDIR is missing. 
 log="$GAMEDIR/log.txt"
 if ! { : >"$log"; } 2>/dev/null; then
     log="${TMPDIR:-/tmp}/brushwag-log.txt"
+    # Never through a link, nor into a file that someone else left there.
+    if [ -L "$log" ] || { [ -e "$log" ] && [ ! -O "$log" ]; }; then
+        log=$(mktemp "${TMPDIR:-/tmp}/brushwag-log.XXXXXX")
+    fi
     pm_message "Brushwag: $GAMEDIR cannot be written (a read-only card?); the log is in $log."
 fi
 exec >"$log" 2>&1
@@ -68,6 +75,11 @@ fi
 export LD_LIBRARY_PATH="$GAMEDIR/libs.${DEVICE_ARCH}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 # shellcheck disable=SC2154
 export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
+# The pad itself, too, reaches the game in the firmware's own button order
+# (A, B, X, Y, Select, Guide, Start as the game's buttons 0 to 6), whatever
+# the device numbers them: A, B, X, Y and Start then do what the keys that
+# brushwag.gptk gives them do, and no stray button opens the config screen.
+export SDL12COMPAT_USE_GAME_CONTROLLERS="${SDL12COMPAT_USE_GAME_CONTROLLERS:-1}"
 # The 320x240 picture, scaled up by whole pixels where the screen allows.
 export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"
 
