@@ -26,10 +26,10 @@ if [ -f "$controlfolder/mod_${CFW_NAME}.txt" ]; then
     source "$controlfolder/mod_${CFW_NAME}.txt"
 fi
 get_controls
-# control.txt sets directory, DEVICE_ARCH, ESUDO, GPTOKEYB and
-# sdl_controllerconfig, and get_controls the last.
-# shellcheck disable=SC2154
 
+# directory, DEVICE_ARCH, ESUDO and GPTOKEYB come from control.txt, and
+# sdl_controllerconfig from get_controls.
+# shellcheck disable=SC2154
 GAMEDIR="/$directory/ports/brushwag"
 cd "$GAMEDIR" || { pm_message "Brushwag: the game's folder $GAMEDIR is missing. Install the port again."; exit 1; }
 
@@ -80,7 +80,7 @@ export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 # the device numbers them: A, B, X, Y and Start then do what the keys that
 # brushwag.gptk gives them do, and no stray button opens the config screen.
 export SDL12COMPAT_USE_GAME_CONTROLLERS="${SDL12COMPAT_USE_GAME_CONTROLLERS:-1}"
-# The 320x240 picture, scaled up by whole pixels where the screen allows.
+# The 320x240 picture scaled up with sharp pixels, not blurred.
 export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"
 
 # The pad as the keyboard the game reads; the game plays without it, too.
