@@ -74,10 +74,15 @@ in_root() {
 # The build root. Security updates are left out on purpose: the suite no
 # longer carries armhf, and multiarch needs the same version of a library
 # for every architecture.
-dev_packages="libpng-dev zlib1g-dev libogg-dev libvorbis-dev libsdl2-dev"
+# sdl12-compat only needs SDL 2's headers (it loads the device's SDL 2 when
+# the game starts), and they include Xlib's: those packages are unpacked,
+# without the hundreds of packages that installing them would bring. "@"
+# stands for each architecture.
+dev_packages="libpng-dev zlib1g-dev libogg-dev libvorbis-dev"
 packages="g++-aarch64-linux-gnu g++-arm-linux-gnueabihf make cmake pkg-config autotools-dev"
 for p in $dev_packages; do packages="$packages $p:arm64 $p:armhf"; done
-root_key=$(echo "bullseye $mirror $packages" | key)
+headers="libsdl2-dev:@ libx11-dev:@ x11proto-dev"
+root_key=$(echo "bullseye $mirror $packages $headers" | key)
 root=$cache/bullseye-$root_key
 if [ ! -f "$root/.brushwag-port" ]; then
     step "making the Debian 11 build root (once)"
@@ -97,6 +102,15 @@ if [ ! -f "$root/.brushwag-port" ]; then
     run "$cache/root.log" in_root apt-get -qq update
     # shellcheck disable=SC2086
     run "$cache/root.log" in_root apt-get install -y --no-install-recommends $packages
+    for a in $arches; do
+        d=$(debarch "$a")
+        mkdir -p "$new/opt/debs-$d" "$new/opt/headers"
+        # shellcheck disable=SC2086
+        run "$cache/root.log" in_root sh -c "cd /opt/debs-$d && apt-get -o APT::Sandbox::User=root download \
+            $(echo "$headers" | sed "s/@/$d/g")"
+        for f in "$new/opt/debs-$d"/*.deb; do dpkg -x "$f" "$new/opt/headers/$(triplet "$a")"; done
+        rm -rf "$new/opt/debs-$d"
+    done
     umount "$new/proc"
     mounted=""
     in_root apt-get clean
@@ -151,8 +165,9 @@ for s in image mixer mikmod; do
     find "$b/$s" -name config.sub -exec cp /usr/share/misc/config.sub {} \;
     find "$b/$s" -name config.guess -exec cp /usr/share/misc/config.guess {} \;
 done
+h=/opt/headers/$t/usr/include
 cmake -S /build/src/compat -B "$b/compat" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
-    -DCMAKE_C_COMPILER=$t-gcc -DCMAKE_INSTALL_PREFIX=$p -DSDL2_INCLUDE_DIR=/usr/include/SDL2 \
+    -DCMAKE_C_COMPILER=$t-gcc -DCMAKE_INSTALL_PREFIX=$p -DSDL2_INCLUDE_DIR=$h/SDL2 -DCMAKE_C_FLAGS="-I$h/$t -I$h" \
     -DSDL12TESTS=OFF -DSDL12DEVEL=ON -DSTATICDEVEL=OFF
 cmake --build "$b/compat" -j "$jobs"
 cmake --install "$b/compat"
