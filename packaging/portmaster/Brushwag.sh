@@ -80,6 +80,12 @@ export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 # the device numbers them: A, B, X, Y and Start then do what the keys that
 # brushwag.gptk gives them do, and no stray button opens the config screen.
 export SDL12COMPAT_USE_GAME_CONTROLLERS="${SDL12COMPAT_USE_GAME_CONTROLLERS:-1}"
+# Without a udev daemon SDL finds no pad through udev, and SDL 2.0.14 (Debian
+# 11's) crashes when it quits after its udev set-up failed (no libudev):
+# there, SDL looks for the pad in /dev/input itself.
+if [ ! -e /run/udev/control ]; then
+    export SDL_JOYSTICK_DISABLE_UDEV="${SDL_JOYSTICK_DISABLE_UDEV:-1}"
+fi
 # The 320x240 picture scaled up with sharp pixels, not blurred.
 export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"
 
