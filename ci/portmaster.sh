@@ -319,5 +319,15 @@ for rule in 'needs GLIBC_2.3[4-9]' 'needs the system.s libstdc++: .*GLIBCXX_' \
     }
 done
 echo "  a Debian 12 program fails it on each rule, as it must"
+# And so does the game as ci/arm.sh cross-builds it on Debian 12, when
+# that build is here (CI makes it before this step).
+arm64_game=$src/build-arm64/build/brushwag
+if [ -f "$arm64_game" ]; then
+    if sh "$src/ci/portmaster_elfcheck.sh" "$arm64_game" >"$out/bookworm-arm64-check.log" 2>&1; then
+        cat "$out/bookworm-arm64-check.log"
+        die "the ELF check passed ci/arm.sh's Debian 12 arm64 game"
+    fi
+    echo "  ci/arm.sh's Debian 12 arm64 game fails it too: $(grep -o 'needs GLIBC_[0-9.]*' "$out/bookworm-arm64-check.log")"
+fi
 echo "  $out/brushwag.zip: $(stat -c %s "$out/brushwag.zip") bytes"
 step "done"
