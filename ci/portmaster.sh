@@ -240,10 +240,12 @@ for a in $arches; do
     # libraries' own dependencies.
     # shellcheck disable=SC2086
     run "$out/game-$a.log" in_root sh -c "cd /build/game && $t-g++ -std=c++17 -O3 -DNDEBUG -DBUTTON_MAP_PC=1 \
-        -Wall -Wextra -Isrc -I$p/include/SDL -D_GNU_SOURCE=1 -D_REENTRANT $game_sources -o brushwag.$a \
+        -Wall -Wextra -Wpedantic -Wshadow -Isrc -I$p/include/SDL -D_GNU_SOURCE=1 -D_REENTRANT $game_sources -o brushwag.$a \
         -L$p/lib -lSDL_image -lSDL_mixer -lSDL -lm -static-libstdc++ -static-libgcc \
         -Wl,--as-needed -Wl,--disable-new-dtags -Wl,-rpath,'\$ORIGIN/libs.$a' -Wl,-rpath-link,$p/lib \
         && $t-strip brushwag.$a"
+    # gcc 10 may warn where the host's compiler does not: show it.
+    sed 's/^/  /' "$out/game-$a.log"
 done
 
 step "the port folder"
