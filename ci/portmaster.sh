@@ -7,8 +7,10 @@
 # own cross compilers (gcc 10) and the arm64/armhf -dev libraries beside
 # each other (multiarch), so every ELF file is linked against glibc 2.31's
 # symbols and gcc 10's runtime; libstdc++ and libgcc are linked statically.
-# Debian 12's cross g++ would do neither: its static libstdc++ and libgcc
-# were compiled against glibc 2.36. In that root, from Debian's sources:
+# Debian 12's cross g++ can do neither: its static libstdc++ and libgcc
+# were built against glibc 2.36 and call __libc_single_threaded (2.32),
+# _dl_find_object (2.35) and arc4random (2.36). In that root, from Debian's
+# sources:
 #   sdl12-compat (libSDL-1.2.so.0, which loads the device's SDL 2),
 #   SDL_image 1.2 with PNG only (BMP is built in),
 #   SDL_mixer 1.2 with WAV, Ogg Vorbis and modules through libmikmod,
@@ -299,7 +301,9 @@ if [ -d "$src/data/prompts/$prompts/gfx" ]; then
     cp -L "$src/data/prompts/$prompts/gfx/"*.png "$game/gfx/"
 fi
 # One date for every file, so the same inputs give the same zip.
-find "$stage" -exec touch -h -d "@$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 0)" {} +
+# (Outside git: 1980, the first date a zip can hold.)
+when=$(git -C "$src" log -1 --format=%ct 2>/dev/null) || when=315532800
+find "$stage" -exec touch -h -d "@$when" {} +
 (cd "$stage" && find . -type f | LC_ALL=C sort | sed 's|^\./||' | zip -q -X -D "$out/brushwag.zip" -@)
 rm -rf "$root/build" "$root/opt/port"
 
