@@ -49,6 +49,12 @@ test-web:
 clean-web:
 	rm -rf $(WEB_BUILD)
 
+# The handheld port: build-portmaster/brushwag.zip, for PortMaster on
+# aarch64 and armhf devices (needs root: it builds in a Debian 11 root).
+.PHONY: portmaster
+portmaster:
+	JOBS=$(JOBS) sh ci/portmaster.sh build-portmaster
+
 # Everything the targets above make: the Release, sanitizer and browser
 # builds (`make run` plays inside $(BUILD)/run).
 clean: clean-web
