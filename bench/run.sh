@@ -5,7 +5,11 @@
 # qemu-arm and qemu-aarch64 with our counting plugin (bench/insncount.c);
 # where a busy frame goes on ARM comes from callgrind itself in a
 # qemu-system-arm guest. Per-unit figures are the difference of two runs of
-# different lengths, which removes start-up and shut-down.
+# different lengths, which removes start-up and shut-down. The full run
+# also counts the ARM busy frame, tick and mixing on sdl12-compat over
+# SDL 2 (machines armhf-compat and arm64-compat: the same programs, the
+# roots' libsdl1.2-compat first in the library path), as the PortMaster
+# port runs them.
 #
 #   sh bench/run.sh [BUILD]               everything; rewrites bench/README.md
 #                                         below its marker, and its pictures
@@ -43,6 +47,13 @@ if [ "${1:-}" = --one ]; then
          plain="" ;;
     armhf) bin=$RIG/armhf/bench/$prog plain="qemu-arm -cpu cortex-a15 -L $RIG/root-armhf" ;;
     arm64) bin=$RIG/arm64/bench/$prog plain="qemu-aarch64 -cpu cortex-a53 -L $RIG/root-arm64" ;;
+    # The same programs on sdl12-compat over SDL 2, as the handheld port runs
+    # them. The folders are the host's names of the root's: qemu-arm's loader
+    # passed over the root's own name of the compat folder.
+    armhf-compat) l=$RIG/root-armhf/usr/lib/arm-linux-gnueabihf bin=$RIG/armhf/bench/$prog
+        plain="qemu-arm -cpu cortex-a15 -L $RIG/root-armhf -E LD_LIBRARY_PATH=$l/sdl12-compat:$l" ;;
+    arm64-compat) l=$RIG/root-arm64/usr/lib/aarch64-linux-gnu bin=$RIG/arm64/bench/$prog
+        plain="qemu-aarch64 -cpu cortex-a53 -L $RIG/root-arm64 -E LD_LIBRARY_PATH=$l/sdl12-compat:$l" ;;
     esac
     [ "$m" = x86 ] || count="$plain -plugin $OUT/insncount.so,out=$d/cg.out"
     case $label in -*) count=$plain ;; esac
@@ -176,7 +187,7 @@ mkdir -p "$RIG/include/valgrind"
 cp /usr/include/valgrind/valgrind.h /usr/include/valgrind/callgrind.h "$RIG/include/valgrind/"
 gcc -O2 -Wall -fPIC -shared -o "$OUT/insncount.so" "$SRC/bench/insncount.c"
 for a in $ARCHS; do
-    sh "$INSTALL" --cross="$a" --root="$a:$RIG/root-$a" >&2
+    sh "$INSTALL" --cross="$a" --root="$a:$RIG/root-$a:libsdl1.2-compat" >&2
     tc=$SRC/cmake/$(echo "$a" | sed 's/arm64/aarch64/')-toolchain.cmake
     # shellcheck disable=SC2086
     { cmake -S "$SRC" -B "$RIG/$a" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -248,6 +259,7 @@ cases() {
     echo "tick 0 tick_bench 3000"
     for n in 5 25; do echo "frame $n frame_bench $n busy"; done
     for n in 5 20; do echo "bgm03.mod+fx4 $n music_cost $D/music/bgm03.mod $n $fx"; done
+    case $1 in *-compat) return 0 ;; esac
     [ "$mode" = report ] || return 0
     echo "-heap 0 tick_bench 3000 heap"
     for n in 5 20; do
@@ -271,7 +283,7 @@ cases() {
 
 machines=$ARCHS
 if [ "$mode" = report ]; then
-    machines="x86 $ARCHS"
+    machines="x86 $ARCHS armhf-compat arm64-compat"
     mkdir -p "$RIG/ogg"
     for t in 1 2 3; do  # the same music as OGG Vorbis: 60 s covers every tune once
         [ -s "$RIG/ogg/bgm0$t.ogg" ] && continue
@@ -307,6 +319,10 @@ for a in $ARCHS; do
     done
 done > "$OUT/sizes.txt"
 (cd "$X86/bench" && ./frame_bench 1 busy) > "$OUT/resident.txt"
+for a in $ARCHS; do  # the libraries the compat runs went through
+    t=$(ls -d "$RIG/root-$a"/usr/lib/*/sdl12-compat)
+    echo "$(basename "$(readlink -f "$t/libSDL-1.2.so.0")") $(basename "$(readlink -f "$t/../libSDL2-2.0.so.0")")"
+done | sort -u | tr ' ' '\n' | sort -u > "$OUT/compat.txt"
 echo "$(($(now) - T0))" > "$OUT/seconds"
 say "report"
 /usr/bin/python3 "$SRC/bench/report.py" report "$OUT"
