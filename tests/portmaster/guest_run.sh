@@ -3,7 +3,8 @@
 # port in every case of the test. Each result is one console line:
 #   @@CHECK CASE NAME ok|FAIL [DETAIL]     @@FIGURE NAME VALUE
 #   @@FILE NAME / its gzip in hexadecimal / @@END   @@LOG CASE TEXT
-# The host reads these; the guest decides nothing but the lines.
+# The host reads them and fails on any FAIL or on a console without the
+# guest's last line.
 set -u
 arch=$(cat /test/arch)
 case $arch in
@@ -123,6 +124,7 @@ within() { awk -v t="$1" -v m="$2" 'BEGIN { exit !(t <= m) }'; }
 terminated() {
     stop
     check ends-on-sigterm "still running ${took} s after SIGTERM" within "$took" 1
+    [ "$case" != play ] || echo "@@FIGURE sigterm-s $took"
     launcher_end 20
     local fs
     fs=$(finish_status)
