@@ -6,8 +6,9 @@
 # Debian's kernel. There the zip is unpacked into /roms/ports/ and its
 # launcher is run in every case of tests/portmaster/guest_run.sh: played
 # for 10 s and quit by SIGTERM, an unknown DEVICE_ARCH, a missing data
-# file, a read-only card, a path with spaces, and a screenshot at a fixed
-# tick, which is compared pixel for pixel with the native build's. Before
+# file, a read-only card, a path with spaces, and screenshots at fixed
+# ticks of the title and of a game, each compared pixel for pixel with the
+# native build's. Before
 # that, the zip's layout is checked on the host (tests/portmaster/zip_check.py).
 # One boot per architecture, both at once.
 #
@@ -145,8 +146,10 @@ for a in arm64 armhf; do
 done
 gcc -O2 -Wall -Wextra -shared -fPIC -o "$work/present_hook.so" "$here/present_hook.c" -ldl
 
-# The screenshot is of the title at this tick, after its logo has come down.
-shot_at=240
+# The screenshots: the title after its logo has come down, and a game
+# started with Return (held for 6 ticks) well under way.
+shots="240 900"
+keys="250:13:down 256:13:up"
 
 # boot ARCH: one guest that runs every case; its console in $out/ARCH.console.
 boot() {
@@ -157,7 +160,8 @@ boot() {
     esac
     mkdir -p "$g/test" "$g/roms/ports/PortMaster"
     echo "$dev" > "$g/test/arch"
-    echo "$shot_at" > "$g/test/shot_at"
+    echo "$shots" > "$g/test/shots"
+    echo "$keys" > "$g/test/keys"
     cp "$zip" "$g/test/brushwag.zip"
     cp "$here/guest_run.sh" "$work/$a/present_hook.so" "$g/test/"
     sed "s/@ARCH@/$dev/" "$here/control.txt" > "$g/roms/ports/PortMaster/control.txt"
@@ -207,9 +211,11 @@ for a in arm64 armhf; do
     fi
     echo "  $a: $(grep -c '^@@CHECK .* ok' "$c") checks passed, $(grep -c '^@@CHECK .* FAIL' "$c") failed;" \
         "$(sed -n 's/^@@FIGURE //p' "$c" | tr '\n' ' ')"
-    awk '/^@@FILE shot.bmp$/ { on = 1; next } /^@@END$/ { on = 0 } on' "$c" |
-        /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.stdin.read()))' |
-        gunzip > "$out/$a-shot.bmp" 2> /dev/null || rm -f "$out/$a-shot.bmp"
+    for k in $shots; do
+        awk -v f="@@FILE shot-$k.bmp" '$0 == f { on = 1; next } /^@@END$/ { on = 0 } on' "$c" |
+            /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.stdin.read()))' |
+            gunzip > "$out/$a-shot-$k.bmp" 2> /dev/null || rm -f "$out/$a-shot-$k.bmp"
+    done
 done
 
 step "the screenshots against the native build's (classic SDL 1.2)"
@@ -220,26 +226,30 @@ if [ ! -x "$native/brushwag" ]; then
         die "the native build"
     fi
 fi
-# The native game plays the zip's own data, with the same hook.
+# The native game plays the zip's own data, with the same hook and keys.
 mkdir -p "$work/native"
 unzip -q "$zip" -d "$work/native"
+last=${shots##* }
 (cd "$work/native/brushwag" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LD_PRELOAD="$work/present_hook.so" \
-    PORTEST_SHOT=$shot_at PORTEST_SHOT_FILE="$out/native-shot.bmp" "$native/brushwag" > "$work/native/log" 2>&1 &
+    PORTEST_SHOTS="$shots" PORTEST_SHOT_DIR="$out" PORTEST_KEYS="$keys" "$native/brushwag" > "$work/native/log" 2>&1 &
     pid=$!
     n=0
-    until grep -q 'present_hook: present .* saved' "$work/native/log" || [ $n -gt 300 ]; do sleep 0.1; n=$((n + 1)); done
+    until grep -q "present_hook: present $last saved" "$work/native/log" || [ $n -gt 300 ]; do sleep 0.1; n=$((n + 1)); done
     kill -TERM $pid
     wait $pid) || true
-[ -s "$out/native-shot.bmp" ] || { cat "$work/native/log"; die "the native build saved no screenshot"; }
-for a in arm64 armhf; do
-    if [ ! -s "$out/$a-shot.bmp" ]; then
-        echo "  $a: no screenshot came back"
-        bad=1
-        continue
-    fi
-    d=$(/usr/bin/compare -metric AE -alpha off "$out/native-shot.bmp" "$out/$a-shot.bmp" null: 2>&1) || true
-    echo "  $a: tick $shot_at of the title differs from the native one in $d pixels of 76800"
-    [ "$d" = 0 ] || bad=1
+for k in $shots; do
+    mv "$out/shot-$k.bmp" "$out/native-shot-$k.bmp" 2> /dev/null ||
+        { cat "$work/native/log"; die "the native build saved no screenshot of present $k"; }
+    for a in arm64 armhf; do
+        if [ ! -s "$out/$a-shot-$k.bmp" ]; then
+            echo "  $a: no screenshot of present $k came back"
+            bad=1
+            continue
+        fi
+        d=$(/usr/bin/compare -metric AE -alpha off "$out/native-shot-$k.bmp" "$out/$a-shot-$k.bmp" null: 2>&1) || true
+        echo "  $a: present $k (one tick each) differs from the native one in $d pixels of 76800"
+        [ "$d" = 0 ] || bad=1
+    done
 done
 
 [ "$bad" = 0 ] || die "the port in the stand-in firmware (above; consoles in $out)"

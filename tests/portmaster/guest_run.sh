@@ -236,20 +236,22 @@ else
 fi
 logs
 
-# --- the screen at a fixed tick, for the comparison with the native build ---
-start screenshot roms PORTEST_SHOT="$(cat /test/shot_at)" PORTEST_SHOT_FILE=/tmp/rec/screenshot/shot.bmp
+# --- the screen at fixed ticks, for the comparison with the native build ---
+shots=$(cat /test/shots)
+start screenshot roms PORTEST_SHOTS="$shots" PORTEST_SHOT_DIR=/tmp/rec/screenshot PORTEST_KEYS="$(cat /test/keys)"
 if find_game 60; then
     n=0
-    until grep -q 'present_hook: present .* saved' "$gamedir/log.txt" 2> /dev/null || [ $n -gt 600 ] ||
+    until grep -q "present_hook: present ${shots##* } saved" "$gamedir/log.txt" 2> /dev/null || [ $n -gt 1200 ] ||
         ! running "$game"; do sleep 0.1; n=$((n + 1)); done
-    check saved "no screenshot within 60 s" [ -s "$rec/shot.bmp" ]
     stop
     launcher_end 20
-    if [ -s "$rec/shot.bmp" ]; then
-        echo "@@FILE shot.bmp"
-        gzip -c "$rec/shot.bmp" | od -An -tx1 -v
+    for k in $shots; do
+        check "saved-$k" "no screenshot of present $k" [ -s "$rec/shot-$k.bmp" ]
+        [ -s "$rec/shot-$k.bmp" ] || continue
+        echo "@@FILE shot-$k.bmp"
+        gzip -c "$rec/shot-$k.bmp" | od -An -tx1 -v
         echo "@@END"
-    fi
+    done
 else
     fail started "no program of $gamedir ran"
     launcher_end 1
