@@ -187,7 +187,7 @@ EOF2
     (cd "$g" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -1 > ../extra.cpio.gz)
     cat "$work/$a/root.cpio.gz" "$work/$a/extra.cpio.gz" > "$work/$a/initrd.gz"
     # shellcheck disable=SC2086
-    timeout 600 $qemu -M virt -smp 2 -m 1024 -nographic -monitor none -no-reboot -nic none \
+    timeout 300 $qemu -M virt -smp 2 -m 1024 -nographic -monitor none -no-reboot -nic none \
         -kernel "$work/$a/vmlinuz" -initrd "$work/$a/initrd.gz" \
         -append "console=ttyAMA0 rdinit=/init quiet" < /dev/null 2>&1 | tr -d '\r' > "$out/$a.console"
 }
