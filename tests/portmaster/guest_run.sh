@@ -213,6 +213,10 @@ if find_game 60; then
     terminated
     check audio "the disk audio is silent or missing" not_silent "$rec/audio.raw"
     check pm_message "the player is not told that the card cannot be written" called '^pm_message '
+    # The log went elsewhere; the message says where, and the game's output is there.
+    moved=$(grep '^pm_message ' "$rec/calls" | grep -o '/[^ ;,]*\.txt' | head -n 1)
+    check log-elsewhere "no log holds the game's output (pm_message names '${moved}')" \
+        grep -q 'present_hook: first frame' "${moved:-/nonexistent}"
 else
     fail started "no program of $gamedir ran"
     launcher_end 1
