@@ -224,6 +224,36 @@ def table(r):
     return rows, t, worst
 
 
+def compat_table(r, out):
+    """The handheld port's way beside the classic one: the same ARM programs
+    on sdl12-compat over SDL 2, with SDL 2's dummy video and disk audio."""
+    pairs = [(m, m + "-compat") for m in ("armhf", "arm64") if os.path.isdir(os.path.join(r.out, m + "-compat"))]
+    if not pairs:
+        return []
+    t = {m: tick_figures(r, m) for pair in pairs for m in pair}
+    libs = open(os.path.join(out, "compat.txt")).read().split() if os.path.exists(os.path.join(out, "compat.txt")) else []
+    rows = ["## ARM through sdl12-compat and SDL 2, as the PortMaster port runs", "",
+            "The same ARM programs as above with `LD_LIBRARY_PATH` on the root's sdl12-compat (%s), so that "
+            "SDL 1.2's calls go through SDL 2's dummy video and disk audio drivers." % ", ".join(libs or ["Debian 12's"]),
+            "", "| figure | " + " | ".join("%s classic | %s compat | compat / classic" % (a, a) for a, _ in pairs) + " |",
+            "|---|" + "---:|---:|---:|" * len(pairs)]
+
+    def row(label, f):
+        cells = []
+        for a, c in pairs:
+            va, vc = f(a), f(c)
+            cells += [fmt(va), fmt(vc), "%.2f" % (vc / va) if va else "-"]
+        rows.append("| %s | %s |" % (label, " | ".join(cells)))
+
+    row("busy frame, 370 sprites (Ir per frame)", lambda m: r.per(m, "frame", 5, 25))
+    row("whole tick in play (input, game, drawing), mean", lambda m: t[m]["mean"])
+    row("whole tick in play, median", lambda m: pct(t[m]["play"], 0.5))
+    row("whole tick in play, 99th percentile", lambda m: pct(t[m]["play"], 0.99))
+    row("play music bgm03.mod + 4 effects, per frame", lambda m: r.audio(m, "bgm03.mod+fx4"))
+    row("whole tick in play incl. audio", lambda m: t[m]["with_audio"])
+    return rows
+
+
 def worst_frames(r):
     """Each hand-laid heavy rules frame, in the order the benchmark lays them."""
     x86 = []
@@ -320,6 +350,7 @@ def report(r, out):
               "callgrind dump per frame on x86-64; whole tick with audio = mean tick in play (no picture load) + "
               "bgm03.mod with 4 effects. ARM: Debian armhf (armv7-a, Thumb-2, VFPv3-D16) under qemu-arm -cpu "
               "cortex-a15, Debian arm64 (armv8-a) under qemu-aarch64 -cpu cortex-a53.")
+    md += [""] + compat_table(r, out)
     md += ["", "![Instructions per tick over a whole game, every machine](ticks.png)", "",
            "![Where a busy frame goes, callgrind per function; whole frame on every machine](busy_frame.png)", ""]
     x86f = per_function(*(os.path.join(r.dir("x86", "frame", n), "cg.out") for n in (5, 25)), 20)

@@ -5,7 +5,11 @@
 # qemu-arm and qemu-aarch64 with our counting plugin (bench/insncount.c);
 # where a busy frame goes on ARM comes from callgrind itself in a
 # qemu-system-arm guest. Per-unit figures are the difference of two runs of
-# different lengths, which removes start-up and shut-down.
+# different lengths, which removes start-up and shut-down. The full run
+# also counts the ARM busy frame, tick and mixing on sdl12-compat over
+# SDL 2 (machines armhf-compat and arm64-compat: the same programs in a
+# root of their own in build-bench/, its libsdl1.2-compat first in the
+# library path), as the PortMaster port runs them.
 #
 #   sh bench/run.sh [BUILD]               everything; rewrites bench/README.md
 #                                         below its marker, and its pictures
@@ -44,6 +48,13 @@ if [ "${1:-}" = --one ]; then
          plain="" ;;
     armhf) bin=$SRC/build-arm/build/bench/$prog plain="qemu-arm -cpu cortex-a15 -L $SRC/build-arm/sysroot" ;;
     arm64) bin=$SRC/build-arm64/build/bench/$prog plain="qemu-aarch64 -cpu cortex-a53 -L $SRC/build-arm64/sysroot" ;;
+    # The same programs on sdl12-compat over SDL 2, as the handheld port runs
+    # them, from a root of their own. The folders are the host's names of the
+    # root's: qemu-arm's loader passed over the root's own name of the folder.
+    armhf-compat) l=$RIG/compat-armhf/usr/lib/arm-linux-gnueabihf bin=$SRC/build-arm/build/bench/$prog
+        plain="qemu-arm -cpu cortex-a15 -L $RIG/compat-armhf -E LD_LIBRARY_PATH=$l/sdl12-compat:$l" ;;
+    arm64-compat) l=$RIG/compat-arm64/usr/lib/aarch64-linux-gnu bin=$SRC/build-arm64/build/bench/$prog
+        plain="qemu-aarch64 -cpu cortex-a53 -L $RIG/compat-arm64 -E LD_LIBRARY_PATH=$l/sdl12-compat:$l" ;;
     esac
     [ "$m" = x86 ] || count="$plain -plugin $OUT/insncount.so,out=$d/cg.out"
     case $label in -*) count=$plain ;; esac
@@ -178,6 +189,9 @@ gcc -O2 -Wall -fPIC -shared -o "$OUT/insncount.so" "$SRC/bench/insncount.c"
 # The ARM programs are ci/arm.sh's own builds and roots: made there when
 # missing (built only), and brought up to date with the benchmarks here.
 for a in $ARCHS; do
+    if [ "$mode" = report ]; then  # the root of the compat runs
+        sh "$INSTALL" --root="$a:$RIG/compat-$a:libsdl1.2-compat" >&2
+    fi
     b=$(armbuild "$a")
     # Configured again, as valgrind's headers may have come since.
     { [ -f "$b/CMakeCache.txt" ] || ARM_TESTS=0 JOBS=$JOBS sh "$SRC/ci/arm.sh" "$a"
@@ -250,6 +264,7 @@ cases() {
     echo "tick 0 tick_bench 3000"
     for n in 5 25; do echo "frame $n frame_bench $n busy"; done
     for n in 5 20; do echo "bgm03.mod+fx4 $n music_cost $D/music/bgm03.mod $n $fx"; done
+    case $1 in *-compat) return 0 ;; esac
     [ "$mode" = report ] || return 0
     echo "-heap 0 tick_bench 3000 heap"
     for n in 5 20; do
@@ -273,7 +288,7 @@ cases() {
 
 machines=$ARCHS
 if [ "$mode" = report ]; then
-    machines="x86 $ARCHS"
+    machines="x86 $ARCHS armhf-compat arm64-compat"
     mkdir -p "$RIG/ogg"
     for t in 1 2 3; do  # the same music as OGG Vorbis: 60 s covers every tune once
         [ -s "$RIG/ogg/bgm0$t.ogg" ] && continue
@@ -309,6 +324,10 @@ for a in $ARCHS; do
     done
 done > "$OUT/sizes.txt"
 (cd "$X86/bench" && ./frame_bench 1 busy) > "$OUT/resident.txt"
+for a in $ARCHS; do  # the libraries the compat runs went through
+    t=$(ls -d "$RIG/compat-$a"/usr/lib/*/sdl12-compat)
+    echo "$(basename "$(readlink -f "$t/libSDL-1.2.so.0")") $(basename "$(readlink -f "$t/../libSDL2-2.0.so.0")")"
+done | sort -u | tr ' ' '\n' | sort -u > "$OUT/compat.txt"
 echo "$(($(now) - T0))" > "$OUT/seconds"
 say "report"
 /usr/bin/python3 "$SRC/bench/report.py" report "$OUT"
