@@ -299,8 +299,6 @@ class PlayFixture : public ::testing::Test {
 
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         // The fixture files come first: start-up reads the sound list.
         std::remove(TitlePictureFile);
         std::remove(ConfigPictureFile);
