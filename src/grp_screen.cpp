@@ -148,6 +148,17 @@ SDL_Surface *TGameScreen_GetTexture(TGameScreen *self, int id)
     return TGameTexture_GetTexture(self->Texture, id);
 }
 
+void TGameScreen_KeyTexture(TGameScreen *self, int id, int r, int g, int b)
+{
+    SDL_Surface *pic = TGameScreen_GetTexture(self, id);
+    if (!pic) {
+        return;
+    }
+    SDL_SetColorKey(
+        pic, SDL_SRCCOLORKEY,
+        SDL_MapRGB(pic->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
+}
+
 // The sprite's source and destination rectangles, as the blitter takes them.
 static void SpriteRects(const TGameSprite *spr, SDL_Rect *src, SDL_Rect *dst)
 {

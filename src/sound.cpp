@@ -12,6 +12,7 @@
 #include "datafile.h"
 #include "debug.h"
 #include "input.h"
+#include "sound_pool.h"
 
 char BGMPool[BGMMax][BGMNameSize];
 Mix_Chunk *SEPool[SEMax];

@@ -12,6 +12,7 @@
 
 #include "input.h"
 #include "sound.h"
+#include "sound_pool.h"
 
 namespace {
 

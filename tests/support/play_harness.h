@@ -24,6 +24,7 @@
 #include "mod_fixture.h"
 #include "sheet_map.h"
 #include "sound.h"
+#include "sound_pool.h"
 
 namespace harness {
 
