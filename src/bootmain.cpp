@@ -48,10 +48,7 @@ void WebLoopStart(FrameLoop *loop)
 void WebGameEnd()
 {
     emscripten_cancel_main_loop();
-    Boot_StopGame(&scr, &gamemain);
-    SoundMusicStop();
-    SoundSEStop();
-    InputFree();
+    Boot_Suspend(&scr, &gamemain);
     emscripten_run_script("if (Module.onGameEnd) Module.onGameEnd();");
 }
 
@@ -95,9 +92,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brushwag_restart()
     if (scr) {
         return; // still running
     }
-    InputInit();
     const FrameHooks hooks = WebLoop.hooks; // the start clears the loop
-    Boot_StartGame(&scr, &gamemain, &WebLoop, &hooks);
+    Boot_Resume(&scr, &gamemain, &WebLoop, &hooks);
     WebLoopStart(&WebLoop);
 }
 
