@@ -28,6 +28,8 @@ static void StartGame(TGameScreen **screen, TGameMain **game, FrameLoop *loop, c
 {
     *screen = TGameScreen_Create(320, 240, 32);
     TGameScreen_SetWMName(*screen, WindowName);
+    // A quit while a picture loads cuts the load short.
+    TGameTexture_SetQuitCheck(*screen ? (*screen)->Texture : nullptr, InputQuitPending);
     if (loop) {
         FrameLoop_Start(loop, *hooks, *screen);
     }

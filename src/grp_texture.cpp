@@ -14,7 +14,6 @@
 #include "datafile.h"
 #include "debug.h"
 #include "grp_keying.h"
-#include "input.h"
 
 namespace {
 
@@ -221,6 +220,7 @@ namespace {
 // Asked between reads of a picture the main thread decodes: has a quit
 // come? The event is left for the frame loop.
 struct QuitWatch {
+    int (*quit_pending)(uint32_t *pumped);
     uint32_t pumped; // ticks
     bool quitting;
 };
@@ -229,7 +229,7 @@ struct QuitWatch {
 int QuitAsked(void *arg)
 {
     auto *w = static_cast<QuitWatch *>(arg);
-    w->quitting = InputQuitPending(&w->pumped) != 0;
+    w->quitting = w->quit_pending(&w->pumped) != 0;
     return w->quitting ? 1 : 0;
 }
 #endif
@@ -261,7 +261,15 @@ TGameTexture *TGameTexture_Create()
         b = nullptr;
     }
     self->cache = new (std::nothrow) TGameTextureCache;
+    self->quit_pending = nullptr;
     return self;
+}
+
+void TGameTexture_SetQuitCheck(TGameTexture *self, int (*quit_pending)(uint32_t *pumped))
+{
+    if (self) {
+        self->quit_pending = quit_pending;
+    }
 }
 
 void TGameTexture_Destroy(TGameTexture *self)
@@ -309,14 +317,14 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         return;
     }
     EmptySlot(self, num);
-    QuitWatch watch{SDL_GetTicks(), false};
+    QuitWatch watch{self->quit_pending, SDL_GetTicks(), false};
     DataRefusal why{};
     // With no video there is no event queue to look at; the page's loads
     // are quick, and a page is not quit.
 #ifdef __EMSCRIPTEN__
     int (*const stop)(void *) = nullptr;
 #else
-    int (*const stop)(void *) = SDL_WasInit(SDL_INIT_VIDEO) ? QuitAsked : nullptr;
+    int (*const stop)(void *) = self->quit_pending && SDL_WasInit(SDL_INIT_VIDEO) ? QuitAsked : nullptr;
 #endif
     SDL_Surface *plane = filename ? TGameTexture_DecodePicture(filename, &why, stop, &watch) : nullptr;
     if (!plane) {

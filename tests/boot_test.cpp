@@ -56,6 +56,7 @@ TEST(Boot, StartsThePlayersProgramAndStopsAllOfIt)
         ASSERT_NE(nullptr, scr);
         EXPECT_EQ(320, scr->Width);
         EXPECT_EQ(240, scr->Height);
+        EXPECT_EQ(InputQuitPending, scr->Texture->quit_pending) << "a quit cuts a picture's load short";
         // The frame loop's first time budget starts on the loop's own clock.
         EXPECT_EQ(1234, loop.BeforeTiming);
         EXPECT_EQ(scr, loop.screen);
