@@ -26,7 +26,7 @@ constexpr int MapThreshold = 128 * 1024; // bytes
 // The screen up to the game flow object: the tail of every start.
 static void StartGame(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks)
 {
-    *screen = TGameScreen_Create(320, 240, 32);
+    *screen = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     TGameScreen_SetWMName(*screen, WindowName);
     // A quit while a picture loads cuts the load short.
     TGameTexture_SetQuitCheck(*screen ? (*screen)->Texture : nullptr, InputQuitPending);

@@ -19,17 +19,21 @@ enum class DataKind {
     MusicOgg,  // Ogg Vorbis alone: the browser build's music
 };
 
-// The form the check found: which decoder the library is to use.
-enum class DataForm {
-    None,
+// The form the check found, one type per kind: which decoder the library
+// is to use. Each loader switches over its own kind's forms only.
+enum class PictureForm {
     Png,
     Bmp,
-    WavPcm,
-    WavMsAdpcm,
-    WavImaAdpcm,
+};
+enum class EffectForm {
+    Pcm,
+    MsAdpcm,
+    ImaAdpcm,
+};
+enum class MusicForm {
     Module, // any of the channel tags, or the old 15-sample form
     Ogg,
-    Text,
+    Wav, // PCM
 };
 
 // Largest picture side the game accepts; every picture it ships is smaller.
@@ -45,7 +49,11 @@ void DataRefusal_Say(DataRefusal *why, const char *format, ...) __attribute__((f
 struct DataFile {
     unsigned char *data; // owned; nullptr when empty
     std::size_t size;
-    DataForm form;
+    // The form found, in the field of the kind the file was read as; the
+    // other two fields mean nothing for it.
+    PictureForm picture;
+    EffectForm effect;
+    MusicForm music;
     // For sounds: sample frames and their rate, known before any decoding.
     std::uint64_t frames;
     std::uint32_t rate;

@@ -165,21 +165,12 @@ static int ReaderClose(SDL_RWops *rw)
     if (rw) {
         // Each form to its own decoder, as the gate found it: nothing is
         // left to guessing.
-        switch (file.form) {
-        case DataForm::Png:
+        switch (file.picture) {
+        case PictureForm::Png:
             plane = IMG_LoadPNG_RW(rw);
             break;
-        case DataForm::Bmp:
+        case PictureForm::Bmp:
             plane = IMG_LoadBMP_RW(rw);
-            break;
-        case DataForm::None:
-        case DataForm::WavPcm:
-        case DataForm::WavMsAdpcm:
-        case DataForm::WavImaAdpcm:
-        case DataForm::Module:
-        case DataForm::Ogg:
-        case DataForm::Text:
-            SDL_SetError("not a picture");
             break;
         }
         SDL_RWclose(rw);

@@ -67,22 +67,15 @@ void FreeMusic()
     // Named as the form the gate found, so the mixer guesses at nothing;
     // the reader stays ours (freesrc 0) and is closed with the track.
     Mix_MusicType type = MUS_NONE;
-    switch (MusicData.form) {
-    case DataForm::Module:
+    switch (MusicData.music) {
+    case MusicForm::Module:
         type = MUS_MOD;
         break;
-    case DataForm::Ogg:
+    case MusicForm::Ogg:
         type = MUS_OGG;
         break;
-    case DataForm::WavPcm:
+    case MusicForm::Wav:
         type = MUS_WAV;
-        break;
-    case DataForm::None:
-    case DataForm::Png:
-    case DataForm::Bmp:
-    case DataForm::WavMsAdpcm:
-    case DataForm::WavImaAdpcm:
-    case DataForm::Text:
         break;
     }
     MusicRw = SDL_RWFromConstMem(MusicData.data, static_cast<int>(MusicData.size));

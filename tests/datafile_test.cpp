@@ -237,10 +237,10 @@ TEST(DataFileGate, AdpcmEffects)
     // The frames are known before decoding: blocks times samples per block.
     DataFile f{};
     ASSERT_EQ(1, Check(DataKind::Effect, with([](Adpcm &) {}), nullptr, &f));
-    EXPECT_EQ(DataForm::WavImaAdpcm, f.form);
+    EXPECT_EQ(EffectForm::ImaAdpcm, f.effect);
     EXPECT_EQ(8u * 505, f.frames);
     ASSERT_EQ(1, Check(DataKind::Effect, with(ms), nullptr, &f));
-    EXPECT_EQ(DataForm::WavMsAdpcm, f.form);
+    EXPECT_EQ(EffectForm::MsAdpcm, f.effect);
     EXPECT_EQ(8u * 500, f.frames);
 }
 
