@@ -87,11 +87,16 @@ void FreeMusic()
     return music;
 }
 
-// The chunk gets its own converted copy of the samples (on a page too,
-// whose mixer decodes a copy of the bytes).
+// The chunk gets its own converted copy of the samples. A page's mixer
+// decodes a copy of the bytes too, but leaves its reader to be freed.
 Mix_Chunk *DecodeEffect(const char *, const DataFile &file)
 {
-    return Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data, static_cast<int>(file.size)), 1);
+    SDL_RWops *rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 1);
+    if (WebPage) {
+        SDL_FreeRW(rw);
+    }
+    return chunk;
 }
 
 // A page's tracks and its mixer are its own (web_platform).

@@ -1,7 +1,7 @@
 // The page's side of the platform seam (web_platform.h): the browser's own
 // frame loop with the page's restart and close, its console, and its
-// decoders for the checked bytes. At home only the empty calls below are
-// built; the modules call none of the page's.
+// decoders for the checked bytes. At home only the calls that do nothing are
+// built, and nothing asks for the page's decoders there.
 #include "web_platform.h"
 
 // A page's own schedule does the waiting; at home this is never called.
