@@ -9,8 +9,20 @@
 //                                               mode "same": every line S001 a;
 //                                               mode "slots": the effect in all 64 slots;
 //                                               mode "distinct": 64 such files, the lines going round them
+//   load_bench make-worst-module OUT [form]     the largest module the checks let through; form
+//                                               "patterns": 32 channels, 64 patterns of notes, samples
+//                                               in the rest; "samples": 31 samples of 65535 words
 //   load_bench picture FILE [loads]             loads FILE into a slot `loads` times
 //   load_bench list DIR                         SoundInit and SoundFree in DIR
+//   load_bench music FILE [loads]               FILE as music track 1, requested `loads` times
+//   load_bench make-ogg OUT KIND [n]            Ogg Vorbis music of one KIND:
+//                                               "worst": the most codebook values the checks let
+//                                               through, and silence up to the size cap;
+//                                               "bomb": n chained streams (1), each 222 books of
+//                                               950,000 entries (unpacked whole, then refused);
+//                                               "stack": one book of 8,388,607 entries;
+//                                               "rate": stereo at n Hz;
+//                                               "chain": a good stream, then one at n Hz (1)
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <zlib.h>
@@ -25,6 +37,7 @@
 #include <unistd.h>
 
 #include "../tests/support/bad_files.h"
+#include "../tests/support/vorbis_fixture.h"
 #include "grp_screen.h"
 #include "grp_texture.h"
 #include "proc_kib.h"
@@ -98,6 +111,88 @@ int List(const char *dir)
                 dir, ms, loaded, bytes / 1024, PeakKiB(), before);
     SoundFree();
     SDL_Quit();
+    return 0;
+}
+
+// Each request loads the track anew (the earlier one is freed first), as
+// the title, each game and each game over do.
+int Music(const char *file, int loads)
+{
+    char dir[] = "/tmp/load_bench_XXXXXX";
+    char path[4096];
+    if (!realpath(file, path) || !mkdtemp(dir) || chdir(dir) != 0) {
+        return 1;
+    }
+    badfile::Write("snd.lst", std::string("M001 ") + path + "\n");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+        return 1;
+    }
+    SoundInit();
+    const long before = PeakKiB();
+    std::vector<double> ms;
+    int ok = 0;
+    for (int i = 0; i < loads; i++) {
+        const auto t0 = std::chrono::steady_clock::now();
+        SoundMusic(1);
+        ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
+        ok += SoundTrack != nullptr;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("music %s: %d loads, %d playing; median %.1f ms, slowest %.1f ms; peak resident %ld KiB "
+                "(%ld before)\n",
+                file, loads, ok, ms[ms.size() / 2], ms.back(), PeakKiB(), before);
+    SoundFree();
+    SDL_Quit();
+    std::remove("snd.lst");
+    std::remove("debug.log");
+    rmdir(dir);
+    return 0;
+}
+
+// The module that costs the tracker library most. "patterns": every
+// pattern the gate allows, of every channel, each cell a note of a sample
+// with a volume command, and the samples in the rest of the size cap;
+// "samples": the most sample data the header can describe.
+int MakeWorstModule(const char *out, const std::string &form)
+{
+    constexpr std::size_t Cap = std::size_t{4} << 20;
+    constexpr std::size_t Header = 1084;
+    const bool patterns = form != "samples";
+    const unsigned channels = patterns ? 32 : 4;
+    const unsigned count = patterns ? 64 : 1;
+    const std::size_t pattern_bytes = std::size_t{count} * 64 * channels * 4;
+    const unsigned words = patterns ? static_cast<unsigned>((Cap - Header - pattern_bytes) / 2 / 31) : 65535;
+    std::string m(Header, '\0');
+    for (unsigned s = 0; s < 31; s++) {
+        char *h = &m[20 + 30 * s];
+        h[22] = static_cast<char>(words >> 8);
+        h[23] = static_cast<char>(words & 0xff);
+        h[25] = 64;
+        h[26] = 0;
+        h[27] = 0;
+        h[28] = static_cast<char>(words >> 8);
+        h[29] = static_cast<char>(words & 0xff);
+    }
+    m[950] = static_cast<char>(count);
+    m[951] = 127;
+    for (unsigned i = 0; i < count; i++) {
+        m[952 + i] = static_cast<char>(i);
+    }
+    m.replace(1080, 4, patterns ? "32CH" : "M.K.");
+    for (std::size_t cell = 0; cell < pattern_bytes / 4; cell++) {
+        const unsigned sample = 1 + cell % 31;
+        m += static_cast<char>((sample & 0x10) | 0x01); // period 428
+        m += static_cast<char>(0xac);
+        m += static_cast<char>(((sample & 0x0f) << 4) | 0x0c);
+        m += static_cast<char>(cell % 65);
+    }
+    for (std::size_t i = 0; i < std::size_t{31} * words * 2; i++) {
+        m += static_cast<char>((i / 16) % 2 ? 60 : -60);
+    }
+    badfile::Write(out, m);
+    std::printf("%s: %zu bytes, %u channels, %u patterns, 31 samples of %u words\n", out, m.size(), channels,
+                count, words);
     return 0;
 }
 
@@ -196,6 +291,49 @@ int MakeList(const char *dir, int lines, const std::string &mode)
     return 0;
 }
 
+int MakeOgg(const char *out, const std::string &kind, long n)
+{
+    badfile::VorbisShape shape;
+    std::string ogg;
+    if (kind == "worst") {
+        // Every value the checks allow, in books of the most entries, each
+        // with its own value (the decoder keeps them twice); then
+        // pages of silence up to the size cap.
+        shape.channels = 2;
+        shape.books.assign(16, badfile::Book(65536, 1, 2));
+        const std::size_t cap = DataFile_SizeMax(DataKind::Music);
+        shape.packets = static_cast<unsigned>(cap * 40 / 107); // a page of 40 is 107 bytes
+        ogg = badfile::Vorbis(shape);
+        while (ogg.size() > cap) {
+            shape.packets -= static_cast<unsigned>((ogg.size() - cap) * 40 / 107 + 40);
+            ogg = badfile::Vorbis(shape);
+        }
+    } else if (kind == "bomb") {
+        shape.books.assign(222, badfile::Book(950000, 1, 0, false));
+        for (long i = 0; i < (n > 0 ? n : 1); i++) {
+            shape.serial = static_cast<std::uint32_t>(i + 1);
+            ogg += badfile::Vorbis(shape);
+        }
+    } else if (kind == "stack") {
+        shape.books = {badfile::Book(8388607)};
+        ogg = badfile::Vorbis(shape);
+    } else if (kind == "rate") {
+        shape.channels = 2;
+        shape.rate = static_cast<std::uint32_t>(n);
+        ogg = badfile::Vorbis(shape);
+    } else if (kind == "chain") {
+        ogg = badfile::Vorbis(shape);
+        shape.serial = 2;
+        shape.rate = static_cast<std::uint32_t>(n > 0 ? n : 1);
+        ogg += badfile::Vorbis(shape);
+    } else {
+        return 2;
+    }
+    badfile::Write(out, ogg);
+    std::printf("%s: %zu bytes of Ogg Vorbis (%s)\n", out, ogg.size(), kind.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -213,8 +351,17 @@ int main(int argc, char **argv)
     if (what == "make-worst-picture" && argc > 2) {
         return MakeWorstPicture(argv[2]);
     }
+    if (what == "music" && argc > 2) {
+        return Music(argv[2], argc > 3 ? std::atoi(argv[3]) : 5);
+    }
+    if (what == "make-worst-module" && argc > 2) {
+        return MakeWorstModule(argv[2], argc > 3 ? argv[3] : "patterns");
+    }
     if (what == "make-list" && argc > 2) {
         return MakeList(argv[2], argc > 3 ? std::atoi(argv[3]) : 9300, argc > 4 ? argv[4] : "same");
+    }
+    if (what == "make-ogg" && argc > 3) {
+        return MakeOgg(argv[2], argv[3], argc > 4 ? std::atol(argv[4]) : 0);
     }
     std::fprintf(stderr, "usage: see the head of bench/load_bench.cpp\n");
     return 2;

@@ -183,6 +183,9 @@ grep -v -e '^#' -e '^$' "$work/src/data/MANIFEST" | while IFS= read -r f; do
     case $f in
         icons/hicolor/*) to=usr/share/$f ;;
         icons/*) continue ;;
+        # brushwag_early's own pictures; the other sets are other builds'.
+        prompts/early/*) to=usr/share/games/brushwag/${f#prompts/} ;;
+        prompts/*) continue ;;
         *) to=usr/share/games/brushwag/$f ;;
     esac
     cmp -s "$work/src/data/$f" "$work/first/unpacked/$to" && echo same || echo "data/$f differs in the package"

@@ -51,7 +51,7 @@ endfunction()
 
 # The game's own entries at the top of the data folder (gfx, snd.lst, ...):
 # what the launcher links into a working folder. The icons belong to the
-# desktop, not to the game.
+# desktop, not to the game, and prompts/ holds other builds' pictures.
 function(brushwag_data_entries files out)
     set(entries "")
     foreach(f IN LISTS files)
@@ -61,11 +61,27 @@ function(brushwag_data_entries files out)
             message(FATAL_ERROR "data entry '${top}': only letters, digits and ._+- "
                 "are allowed at the top of the data folder")
         endif()
-        if(NOT top STREQUAL "icons")
+        if(NOT top MATCHES "^(icons|prompts)$")
             list(APPEND entries "${top}")
         endif()
     endforeach()
     list(REMOVE_DUPLICATES entries)
     list(SORT entries)
     set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# The title and config pictures come in sets of words (tools/gen/pictures.py):
+# gfx/ holds the keyboard's, prompts/<set>/gfx/ each other set's under the
+# same names. brushwag_prompt_source(<files> <set> <name> <out var>) sets
+# <out var> to the file of the data folder that stands for <name> (a path
+# such as gfx/title_320.png) in that set: the set's own picture where it
+# has one, <name> itself otherwise.
+function(brushwag_prompt_source files words name out)
+    set(source "${name}")
+    # list(FIND), not IN_LIST: the install scripts run under old policies.
+    list(FIND files "prompts/${words}/${name}" at)
+    if(NOT words STREQUAL "keyboard" AND at GREATER -1)
+        set(source "prompts/${words}/${name}")
+    endif()
+    set(${out} "${source}" PARENT_SCOPE)
 endfunction()

@@ -64,6 +64,7 @@ set(LAUNCH_BIN_TO_LIBEXEC \"${LAUNCH_BIN_TO_LIBEXEC}\")
 set(LAUNCH_BIN_TO_DATA \"${LAUNCH_BIN_TO_DATA}\")
 set(LAUNCH_DATA_TAIL \"${BRUSHWAG_INSTALL_DATADIR}\")
 set(LAUNCH_VERSION \"${PROJECT_VERSION}\")
+set(BW_PROMPTS \"${BRUSHWAG_PROMPT_WORDS}\")
 include(\"${_bw_src}/cmake/install_data.cmake\")"
     COMPONENT brushwag)
 
@@ -82,7 +83,10 @@ set(_bw_man_out \"${_bw_out}/brushwag.6\")
 set(_bw_man_dest \"${CMAKE_INSTALL_MANDIR}/man6\")
 set(MAN_VERSION \"${PROJECT_VERSION}\")
 set(MAN_DATADIR \"${BRUSHWAG_INSTALL_DATADIR}\")
-set(MAN_LIBEXECDIR \"${BRUSHWAG_INSTALL_LIBEXECDIR}\")"
+set(MAN_LIBEXECDIR \"${BRUSHWAG_INSTALL_LIBEXECDIR}\")
+include(\"${_bw_src}/cmake/key_table.cmake\")
+brushwag_key_table(\"${_bw_src}/packaging/keys.txt\" brushwag man MAN_KEYS_BRUSHWAG)
+brushwag_key_table(\"${_bw_src}/packaging/keys.txt\" brushwag_early man MAN_KEYS_BRUSHWAG_EARLY)"
     COMPONENT brushwag)
 install(CODE [[
     foreach(_bw_v MAN_DATADIR MAN_LIBEXECDIR _bw_man_dest _bw_desktop_dest _bw_desktop_bindir)

@@ -1,12 +1,17 @@
 # Prepares the folder that `make run` plays in, so the game never runs in
 # the source data folder and its debug.log never lands there:
-#   cmake -DDATA=<data dir> -DRUN=<build>/run -P cmake/make_run_folder.cmake
-# Each file that the data MANIFEST names is linked into RUN. Links made
-# here before for files that are no longer listed go; anything else in RUN
-# (debug.log, a file a developer put there) stays.
+#   cmake -DDATA=<data dir> -DRUN=<build>/run [-DPROMPTS=<set>] -P cmake/make_run_folder.cmake
+# Each file that the data MANIFEST names is linked into RUN, the title and
+# config pictures from the build's set of prompt words (keyboard unless
+# PROMPTS says otherwise). Links made here before for files that are no
+# longer wanted go; anything else in RUN (debug.log, a file a developer put
+# there) stays.
 cmake_minimum_required(VERSION 3.20)
 if(NOT DATA OR NOT RUN)
     message(FATAL_ERROR "Pass -DDATA=<data dir> -DRUN=<run dir>")
+endif()
+if(NOT PROMPTS)
+    set(PROMPTS keyboard)
 endif()
 include("${CMAKE_CURRENT_LIST_DIR}/data_manifest.cmake")
 get_filename_component(DATA "${DATA}" REALPATH)
@@ -14,19 +19,21 @@ brushwag_data_manifest("${DATA}" files)
 
 set(wanted "")
 foreach(f IN LISTS files)
-    if(f MATCHES "^icons/")
+    if(f MATCHES "^(icons|prompts)/")
         continue()
     endif()
-    list(APPEND wanted "${f}")
+    brushwag_prompt_source("${files}" "${PROMPTS}" "${f}" source)
+    list(APPEND wanted "${source}")
     set(dst "${RUN}/${f}")
     get_filename_component(dst_dir "${dst}" DIRECTORY)
     file(MAKE_DIRECTORY "${dst_dir}")
     if(IS_SYMLINK "${dst}")
         file(READ_SYMLINK "${dst}" target)
-        if(target STREQUAL "${DATA}/${f}")
+        if(target STREQUAL "${DATA}/${source}")
             continue()
         endif()
-        if(NOT target MATCHES "^/" OR NOT target MATCHES "/${f}$")
+        # Ours: a link into a data folder, to this name or another set's.
+        if(NOT target MATCHES "^/" OR NOT target MATCHES "/(prompts/[^/]+/)?${f}$")
             message(STATUS "Keeping your own link ${dst}")
             continue()
         endif()
@@ -34,7 +41,7 @@ foreach(f IN LISTS files)
         message(STATUS "Keeping your own ${dst}")
         continue()
     endif()
-    file(CREATE_LINK "${DATA}/${f}" "${dst}" SYMBOLIC)
+    file(CREATE_LINK "${DATA}/${source}" "${dst}" SYMBOLIC)
 endforeach()
 
 file(GLOB_RECURSE present LIST_DIRECTORIES false "${RUN}/*")

@@ -19,7 +19,10 @@ set(WEB_STAGE ${CMAKE_CURRENT_BINARY_DIR}/stage)
 set(WEB_DATA ${PROJECT_SOURCE_DIR}/data)
 
 file(GLOB WEB_MODULES CONFIGURE_DEPENDS ${WEB_DATA}/music/*.mod)
-file(GLOB WEB_PICTURES CONFIGURE_DEPENDS ${WEB_DATA}/gfx/*.png)
+# The keyboard's title and config pictures in gfx/, and the pad's under
+# prompts/touch/gfx/: the page puts those in their place when it shows
+# the pad.
+file(GLOB WEB_PICTURES CONFIGURE_DEPENDS ${WEB_DATA}/gfx/*.png ${WEB_DATA}/prompts/touch/gfx/*.png)
 file(GLOB WEB_EFFECTS CONFIGURE_DEPENDS ${WEB_DATA}/sound/*)
 set(WEB_STAGED ${WEB_STAGE}/snd.lst)
 foreach(mod ${WEB_MODULES})
@@ -72,8 +75,6 @@ function(brushwag_web_page target dir)
     add_dependencies(${target} web_stage)
     # Relinked when the data changes, since the data file comes with the link.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${WEB_STAGED})
-    # A change to the page reconfigures, and so copies it again.
-    configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/${dir}/index.html COPYONLY)
     # What makes it installable: the manifest and our own icons.
     configure_file(${PROJECT_SOURCE_DIR}/web/manifest.webmanifest
         ${CMAKE_CURRENT_BINARY_DIR}/${dir}/manifest.webmanifest COPYONLY)
@@ -81,12 +82,14 @@ function(brushwag_web_page target dir)
         configure_file(${WEB_DATA}/icons/brushwag-${size}.png
             ${CMAKE_CURRENT_BINARY_DIR}/${dir}/brushwag-${size}.png COPYONLY)
     endforeach()
-    # The offline copy's worker, versioned by the files as built; hashing
-    # them takes a moment, so it runs at every build.
+    # The page and the offline copy's worker, each with the sizes and sums
+    # of the files as built; hashing them takes a moment, so it runs at
+    # every build (and a file whose text is unchanged is left as it is).
     add_custom_target(${target}_worker ALL
         COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/${dir}
-            -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in -P ${PROJECT_SOURCE_DIR}/cmake/web_version.cmake
-        BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/${dir}/sw.js VERBATIM)
+            -DPAGE_TEMPLATE=${PROJECT_SOURCE_DIR}/web/index.html -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
+            -P ${PROJECT_SOURCE_DIR}/cmake/web_version.cmake
+        BYPRODUCTS ${CMAKE_CURRENT_BINARY_DIR}/${dir}/index.html ${CMAKE_CURRENT_BINARY_DIR}/${dir}/sw.js VERBATIM)
     add_dependencies(${target}_worker ${target})
 endfunction()
 

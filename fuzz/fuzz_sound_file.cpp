@@ -115,7 +115,8 @@ std::string MendWav(const uint8_t *d, size_t n)
 
 // A module of a form the input's byte 1080 picks (a channel tag, or the
 // old 15-sample form): the input's header with its checked fields forced
-// into range and its sample lengths cut to the bytes that follow. Pattern
+// into range (for the old form, also what its loader knows it by) and its
+// sample lengths cut to the bytes that follow. Pattern
 // commands stay as the input has them, jumps out of the song included: the
 // gate must make those harmless.
 std::string MendMod(const uint8_t *d, size_t n)
@@ -141,6 +142,11 @@ std::string MendMod(const uint8_t *d, size_t n)
         u[0] = 'm';
     }
     u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 128);
+    if (old_form) {
+        // The old form is known by its restart byte, at least the song's length.
+        u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 127);
+        u[songlength_at + 1] = 127;
+    }
     unsigned patterns = 0;
     for (size_t i = songlength_at + 2; i < songlength_at + 2 + 128; i++) {
         u[i] = static_cast<unsigned char>(u[i] % 8); // few patterns: the rest of the bytes go to samples
@@ -161,6 +167,10 @@ std::string MendMod(const uint8_t *d, size_t n)
         unsigned char *h = u + 20 + s * 30;
         unsigned length = static_cast<unsigned>(h[22]) << 8 | h[23];
         length = length > left ? static_cast<unsigned>(left) : length;
+        if (old_form) {
+            h[24] = 0; // no finetune, and samples of at most 32768 words
+            length = length > 32768 ? 32768 : length;
+        }
         left -= length;
         h[22] = static_cast<unsigned char>(length >> 8);
         h[23] = static_cast<unsigned char>(length);

@@ -30,11 +30,12 @@ constexpr std::size_t EffectBytesMax = std::size_t{4} * 1024 * 1024;
 constexpr std::size_t MusicBytesMax = std::size_t{4} * 1024 * 1024;
 constexpr std::size_t ListBytesMax = std::size_t{64} * 1024;
 
-int CheckMusic(unsigned char *data, std::size_t size, DataFile *file, DataRefusal *why)
+int CheckMusic(unsigned char *data, std::size_t *size_io, DataFile *file, DataRefusal *why)
 {
+    const std::size_t size = *size_io;
     if (size >= 12 && Is(data, "RIFF")) {
         file->music = MusicForm::Wav;
-        return CheckWav(data, size, true, file, why);
+        return CheckWav(data, size_io, true, file, why);
     }
     if (size >= 4 && Is(data, "OggS")) {
         file->music = MusicForm::Ogg;
@@ -84,10 +85,10 @@ int DataFile_Check(DataKind kind, unsigned char *data, std::size_t *size, DataFi
         ok = CheckPicture(data, size, file, why);
         break;
     case DataKind::Effect:
-        ok = CheckWav(data, *size, false, file, why);
+        ok = CheckWav(data, size, false, file, why);
         break;
     case DataKind::Music:
-        ok = CheckMusic(data, *size, file, why);
+        ok = CheckMusic(data, size, file, why);
         break;
     case DataKind::MusicOgg:
         file->music = MusicForm::Ogg;

@@ -33,7 +33,7 @@ enum class EffectForm {
     ImaAdpcm,
 };
 enum class MusicForm {
-    Module, // any of the channel tags, or the old 15-sample form
+    Module, // a 31-sample form with up to 32 channels, or the old 15-sample form
     Ogg,
     Wav, // PCM
 };
@@ -79,9 +79,10 @@ void DataFile_Free(DataFile *file); // accepts an empty or null file
 
 // The checks alone, on bytes in memory; 1 when the library may have them.
 // They may rewrite harmless faults in place: a picture loses the chunks the
-// game does not need (so `*size` may shrink), a module gets its out-of-range
-// header bytes clamped and its jumps out of the song cleared. `file` (may be
-// null) receives the form found and the sound's frames and rate.
+// game does not need and a WAV keeps only its format and sound (so `*size`
+// may shrink), a module gets its names blanked, its out-of-range header
+// bytes and loops clamped and its jumps out of the song cleared. `file` (may
+// be null) receives the form found and the sound's frames and rate.
 int DataFile_Check(DataKind kind, unsigned char *data, std::size_t *size, DataFile *file, DataRefusal *why);
 
 // Size cap of a kind, in bytes.

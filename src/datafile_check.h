@@ -40,6 +40,14 @@ inline void PutBe32(unsigned char *p, std::uint32_t v)
     p[3] = static_cast<unsigned char>(v);
 }
 
+inline void PutLe32(unsigned char *p, std::uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
 inline bool Is(const unsigned char *p, const char *tag)
 {
     return std::memcmp(p, tag, 4) == 0;
@@ -80,12 +88,14 @@ int CheckPicture(unsigned char *data, std::size_t *size, DataFile *file, DataRef
 unsigned char *SplitImageData(const unsigned char *data, std::size_t size, std::size_t *out_size);
 
 // datafile_wav.cpp: RIFF/WAVE; `pcm_only` for music, which the mixer
-// streams from PCM alone.
-int CheckWav(const unsigned char *data, std::size_t size, bool pcm_only, DataFile *file, DataRefusal *why);
+// streams from PCM alone. Only the header, "fmt " and "data" are kept, so
+// *size may shrink.
+int CheckWav(unsigned char *data, std::size_t *size, bool pcm_only, DataFile *file, DataRefusal *why);
 
 // datafile_mod.cpp: a tracker module, its header clamped and its jumps out
 // of the song cleared.
 int CheckMod(unsigned char *data, std::size_t size, DataRefusal *why);
 
-// datafile_ogg.cpp: Ogg Vorbis.
+// datafile_ogg.cpp: Ogg Vorbis, one stream only, at a rate and with channels
+// the mixer converts right and codebooks the decoder unpacks in bounds.
 int CheckOgg(const unsigned char *data, std::size_t size, DataRefusal *why);

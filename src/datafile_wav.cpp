@@ -1,5 +1,6 @@
 // The WAV checker: RIFF chunks, the format fields as the mixer's loader
-// reads them, and every ADPCM block's table indices.
+// reads them, and every ADPCM block's table indices. What passes is handed
+// on as its format and sound chunks alone.
 #include "datafile_check.h"
 
 namespace {
@@ -99,15 +100,39 @@ int CheckAdpcmBlocks(const unsigned char *sound, std::uint32_t length, const Wav
     return 1;
 }
 
+// The mixer has two WAV readers, and each walks the chunks its own way: the
+// music stream's reader steps over only LIST and fact before "fmt " (and
+// frees a chunk twice on any other), the sample loader stops at an empty
+// chunk between "fmt " and "data". Both get the one layout they read alike, built
+// from the checked chunks and moved down in place: the header, "fmt ", and
+// "data" holding the whole frames (or blocks) counted, nothing else. Gives
+// the new size.
+std::size_t KeepFormatAndSound(unsigned char *data, std::size_t format_at, std::size_t sound_at,
+                               std::uint32_t sound_length)
+{
+    constexpr std::size_t ChunkHeader = 8;
+    constexpr std::size_t FormatTo = 12;
+    const std::size_t format_size = ChunkHeader + Le32(data + format_at + 4);
+    const std::size_t sound_to = FormatTo + format_size;
+    std::memmove(data + FormatTo, data + format_at, format_size);
+    std::memmove(data + sound_to, data + sound_at, ChunkHeader + std::size_t{sound_length});
+    PutLe32(data + sound_to + 4, sound_length);
+    const std::size_t size = sound_to + ChunkHeader + sound_length;
+    PutLe32(data + 4, static_cast<std::uint32_t>(size - ChunkHeader));
+    return size;
+}
+
 } // namespace
 
-int CheckWav(const unsigned char *data, std::size_t size, bool pcm_only, DataFile *file, DataRefusal *why)
+int CheckWav(unsigned char *data, std::size_t *size_io, bool pcm_only, DataFile *file, DataRefusal *why)
 {
+    const std::size_t size = *size_io;
     if (size < 12 || !Is(data, "RIFF") || !Is(data + 8, "WAVE")) {
         REFUSE("not a WAV file");
     }
     std::size_t pos = 12;
     bool format = false;
+    std::size_t format_at = 0;
     WavFormat f{};
     while (size - pos >= 8) {
         const unsigned char *id = data + pos;
@@ -131,6 +156,7 @@ int CheckWav(const unsigned char *data, std::size_t size, bool pcm_only, DataFil
                                : (f.tag == WavMsAdpcm ? EffectForm::MsAdpcm : EffectForm::ImaAdpcm);
             file->frames = static_cast<std::uint64_t>(length / f.align) * f.block_samples;
             file->rate = f.rate;
+            *size_io = KeepFormatAndSound(data, format_at, pos, length - length % f.align);
             return 1;
         }
         // The loader does not pad odd chunks the way the format says, so it
@@ -149,6 +175,7 @@ int CheckWav(const unsigned char *data, std::size_t size, bool pcm_only, DataFil
                 return 0;
             }
             format = true;
+            format_at = pos;
         } else if (!format && !SkippedBeforeFormat(id)) {
             REFUSE("WAV chunk %.4s before the format", reinterpret_cast<const char *>(id));
         }

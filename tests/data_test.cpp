@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string DataDir = BRUSHWAG_DATA_DIR;
+// The folders of the title and config pictures with other prompt words,
+// beside the keyboard's in gfx/ (the file names stay the game's own).
+const char *const PromptSets[] = {"", "prompts/early/", "prompts/handheld/", "prompts/touch/"};
 
 // The character picture is drawn at the field's top-left corner.
 constexpr int CharaScreenX = 4;
@@ -173,6 +176,8 @@ class DataPictures : public ::testing::Test {
     {
         SDL_Quit();
     }
+    // The checks of one set of the title and config pictures.
+    void TitleAndConfigKeyOnlyTheirSprites(const std::string &set);
 };
 
 TEST_F(DataPictures, EveryRectangleTheGameReadsLiesInsideItsPicture)
@@ -194,11 +199,14 @@ TEST_F(DataPictures, EveryRectangleTheGameReadsLiesInsideItsPicture)
         r.y += TitleLevelStep * d;
         title.push_back({"difficulty " + std::to_string(d), r});
     }
-    cases.push_back({TitlePictureFile, title});
     SheetRect standard = ConfigPanel;
     standard.y += ConfigPanelStep;
-    cases.push_back({ConfigPictureFile,
-                     {{"background", ConfigBackground}, {"reversed", ConfigPanel}, {"standard", standard}}});
+    for (const char *set : PromptSets) {
+        cases.push_back({std::string(set) + TitlePictureFile, title});
+        cases.push_back(
+            {std::string(set) + ConfigPictureFile,
+             {{"background", ConfigBackground}, {"reversed", ConfigPanel}, {"standard", standard}}});
+    }
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -294,7 +302,15 @@ TEST_F(DataPictures, CharacterPicturesShowTheBackgroundButNeverTheTilesUnderThem
 
 TEST_F(DataPictures, TitleAndConfigKeyOnlyTheirSprites)
 {
-    Picture title(TitlePictureFile);
+    for (const char *set : PromptSets) {
+        SCOPED_TRACE(set);
+        TitleAndConfigKeyOnlyTheirSprites(set);
+    }
+}
+
+void DataPictures::TitleAndConfigKeyOnlyTheirSprites(const std::string &set)
+{
+    Picture title(set + TitlePictureFile);
     ASSERT_TRUE(title.Loaded());
     EXPECT_EQ(0, title.CountKey(TitleBackground, TitleKey));
     std::vector<NamedRect> shaped = {{"logo", TitleLogo}, {"push", TitlePush}, {"release", TitleRelease}};
@@ -310,7 +326,7 @@ TEST_F(DataPictures, TitleAndConfigKeyOnlyTheirSprites)
         EXPECT_LT(keyed, Area(r.rect) * 9 / 10);
     }
 
-    Picture config(ConfigPictureFile);
+    Picture config(set + ConfigPictureFile);
     ASSERT_TRUE(config.Loaded());
     EXPECT_EQ(0, config.CountKey(ConfigBackground, TitleKey));
     for (int k : {0, 1}) {
@@ -329,11 +345,14 @@ TEST_F(DataPictures, TitleAndConfigKeyOnlyTheirSprites)
 TEST_F(DataPictures, AlphaMarksExactlyTheKeyColour)
 {
     struct KeyedPicture {
-        const char *file;
+        std::string file;
         Rgb key;
     };
-    std::vector<KeyedPicture> pictures = {
-        {TitlePictureFile, TitleKey}, {ConfigPictureFile, TitleKey}, {PartsPictureFile, PartsKey}};
+    std::vector<KeyedPicture> pictures = {{PartsPictureFile, PartsKey}};
+    for (const char *set : PromptSets) {
+        pictures.push_back({std::string(set) + TitlePictureFile, TitleKey});
+        pictures.push_back({std::string(set) + ConfigPictureFile, TitleKey});
+    }
     for (const char *f : CharaPictureFiles) {
         pictures.push_back({f, CharaKey});
     }

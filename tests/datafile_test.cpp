@@ -14,6 +14,7 @@
 
 #include "support/bad_files.h"
 #include "support/mod_fixture.h"
+#include "support/vorbis_fixture.h"
 
 using namespace badfile;
 
@@ -67,6 +68,11 @@ TEST(DataFileGate, Pictures)
 {
     const std::string good = Png(8, 8);
     const std::string body = PngSignature + Ihdr(8, 8);
+    VorbisShape long_comment;
+    long_comment.comment_bytes = 200000;
+    const std::vector<std::string> comment_pages = OggPagesOf(Vorbis(long_comment));
+    std::vector<std::string> uncontinued = comment_pages;
+    uncontinued[2] = OggPageWith(uncontinued[2], 5, 0);
     std::string bad_crc = good;
     bad_crc[bad_crc.size() - 20] ^= 1; // inside the IDAT data
     // A BMP as SDL writes it: 2 x 2, 24 bits, rows padded to 4 bytes.
@@ -260,17 +266,12 @@ std::string OldForm()
     return modfix::Module(shape);
 }
 
-// The smallest Ogg Vorbis stream the check takes: one page, the
-// identification header.
-std::string OggFirstPage()
+std::string OldFormSample(unsigned words)
 {
-    std::string page = "OggS";
-    page += std::string("\0\2", 2);     // version 0, beginning of the stream
-    page += std::string(20, '\0');      // position, serial, sequence, checksum
-    page += std::string("\1\x1e", 2);   // one segment of 30 bytes
-    page += std::string("\1vorbis", 7); // identification header
-    page += std::string(23, '\0');
-    return page;
+    modfix::Shape shape;
+    shape.tag = "";
+    shape.sample_words = words;
+    return modfix::Module(shape);
 }
 
 // Every module form the tracker library plays, Ogg Vorbis and PCM WAV are
@@ -278,36 +279,52 @@ std::string OggFirstPage()
 TEST(DataFileGate, Music)
 {
     const std::string good = modfix::Module();
-    const std::string ogg = OggFirstPage();
+    const std::string ogg = Vorbis();
     badfile::WavFormat adpcm;
     adpcm.tag = 0x11;
-    RunTable(DataKind::Music, {
-                                  {"good", good, 1},
-                                  {"M!K!", Tagged("M!K!", 4), 1},
-                                  {"FLT4", Tagged("FLT4", 4), 1},
-                                  {"4CHN", Tagged("4CHN", 4), 1},
-                                  {"2CHN", Tagged("2CHN", 2), 1},
-                                  {"6CHN", Tagged("6CHN", 6), 1},
-                                  {"8CHN", Tagged("8CHN", 8), 1},
-                                  {"10CH", Tagged("10CH", 10), 1},
-                                  {"32CH", Tagged("32CH", 32), 1},
-                                  {"the old 15-sample form", OldForm(), 1},
-                                  {"a whole WAV", Wav(WavFormat{}), 1},
-                                  {"Ogg Vorbis", ogg, 1},
-                                  {"8CHN with four-channel patterns", Replace(good, 1080, "8CHN"), 0},
-                                  {"33CH", Tagged("33CH", 33), 0},
-                                  {"0CHN", Tagged("0CHN", 4), 0},
-                                  {"the old form cut short", OldForm().substr(0, OldForm().size() - 1), 0},
-                                  {"41-byte RIFF/WAVE", RiffWave41(), 0},
-                                  {"ADPCM WAV (the music stream plays PCM only)", Wav(adpcm), 0},
-                                  {"Ogg cut inside its page", ogg.substr(0, ogg.size() - 1), 0},
-                                  {"empty", "", 0},
-                                  {"header cut short", good.substr(0, 1083), 0},
-                                  {"sample data cut short", good.substr(0, good.size() - 1), 0},
-                                  {"pattern 64 in the order list", Replace(good, 952 + 5, "\x40"), 0},
-                                  {"song length 0", Replace(good, 950, std::string("\0", 1)), 0},
-                                  {"loop past the sample", Replace(good, 20 + 26, "\x01"), 0},
-                              });
+    RunTable(DataKind::Music,
+             {
+                 {"good", good, 1},
+                 {"M!K!", Tagged("M!K!", 4), 1},
+                 {"FLT4", Tagged("FLT4", 4), 1},
+                 {"4CHN", Tagged("4CHN", 4), 1},
+                 {"2CHN", Tagged("2CHN", 2), 1},
+                 {"6CHN", Tagged("6CHN", 6), 1},
+                 {"8CHN", Tagged("8CHN", 8), 1},
+                 {"10CH", Tagged("10CH", 10), 1},
+                 {"32CH", Tagged("32CH", 32), 1},
+                 {"the old 15-sample form", OldForm(), 1},
+                 {"a whole WAV", Wav(WavFormat{}), 1},
+                 {"Ogg Vorbis", ogg, 1},
+                 {"8CHN with four-channel patterns", Replace(good, 1080, "8CHN"), 0},
+                 {"33CH", Tagged("33CH", 33), 0},
+                 {"0CHN", Tagged("0CHN", 4), 0},
+                 {"the old form cut short", OldForm().substr(0, OldForm().size() - 1), 0},
+                 {"41-byte RIFF/WAVE", RiffWave41(), 0},
+                 {"ADPCM WAV (the music stream plays PCM only)", Wav(adpcm), 0},
+                 {"Ogg cut inside its page", ogg.substr(0, ogg.size() - 1), 0},
+                 {"empty", "", 0},
+                 {"header cut short", good.substr(0, 1083), 0},
+                 {"sample data cut short", good.substr(0, good.size() - 1), 0},
+                 {"pattern 64 in the order list", Replace(good, 952 + 5, "\x40"), 0},
+                 {"song length 0", Replace(good, 950, std::string("\0", 1)), 0},
+                 {"OKTA", Tagged("OKTA", 8), 1},
+                 {"CD81", Tagged("CD81", 8), 1},
+                 {"EXO4", Tagged("EXO4", 4), 1},
+                 {"05CH", Tagged("05CH", 5), 1},
+                 {"16CN", Tagged("16CN", 16), 1},
+                 {"FLT8 (patterns in two halves)", Tagged("FLT8", 8), 0},
+                 {"EXO8 (patterns in two halves)", Tagged("EXO8", 8), 0},
+                 {"00CH", Tagged("00CH", 4), 0},
+                 {"64CH", Tagged("64CH", 64), 0},
+                 {"99CN", Tagged("99CN", 4), 0},
+                 {"old form: song length 129, past its restart byte", Replace(OldForm(), 470, "\x81"), 0},
+                 {"old form: restart byte 128", Replace(OldForm(), 471, "\x80"), 0},
+                 {"old form: restart byte 0", Replace(OldForm(), 471, std::string("\0", 1)), 0},
+                 {"old form: a finetune", Replace(OldForm(), 20 + 24, "\x01"), 0},
+                 {"old form: a sample of 32769 words", OldFormSample(32769), 0},
+                 {"old form: a sample of 32768 words", OldFormSample(32768), 1},
+             });
     std::string why;
     EXPECT_EQ(0, Check(DataKind::Music, good.substr(0, good.size() - 1), nullptr, nullptr, &why));
     EXPECT_EQ("module data cut short at byte 4107 of 4108", why);
@@ -331,7 +348,6 @@ TEST(DataFileGate, HarmlessModuleBytesAreClamped)
         {"volume 255", good, 20 + 25, '\xff', '\x40'},
         {"song length 200", good, 950, '\xc8', '\x80'},
         {"old form: volume 65", old_form, 20 + 25, '\x41', '\x40'},
-        {"old form: song length 129", old_form, 470, '\x81', '\x80'},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,17 +400,264 @@ TEST(DataFileGate, JumpsOutOfTheSongAreCleared)
     EXPECT_NE(modfix::JumpBreakModule(), mended);
 }
 
-// The browser build's music: the first page of a Vorbis stream.
+// A loop that runs past its sample is cut at the sample's end, or dropped
+// when it starts there; the old form's loader reads a loop that fits only
+// in bytes in bytes, and that one stays. Each was refused before, though
+// other players play them.
+TEST(DataFileGate, LoopsPastTheirSampleAreClamped)
+{
+    struct Case {
+        const char *name;
+        bool old_form;
+        unsigned start, words;
+        unsigned start_after, words_after;
+    };
+    const Case cases[] = {
+        {"one word past", false, 0, 1001, 0, 1000},
+        {"from the middle, past", false, 256, 1000, 256, 744},
+        {"starting at the end", false, 1000, 10, 0, 1},
+        {"starting far past the end", false, 60000, 2, 0, 1},
+        {"a loop that fits stays", false, 100, 900, 100, 900},
+        {"no loop (one word) stays", false, 5000, 1, 5000, 1},
+        {"old form: one word past", true, 0, 1001, 0, 1000},
+        {"old form: fits in bytes", true, 1200, 400, 1200, 400},
+        {"old form: past even in bytes", true, 1200, 500, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        modfix::Shape shape;
+        shape.tag = c.old_form ? "" : "M.K.";
+        shape.loop_start = c.start;
+        shape.loop_words = c.words;
+        std::string mended;
+        ASSERT_EQ(1, Check(DataKind::Music, modfix::Module(shape), &mended));
+        shape.loop_start = c.start_after;
+        shape.loop_words = c.words_after;
+        EXPECT_EQ(modfix::Module(shape), mended);
+    }
+}
+
+// The song's and the samples' names only name things, and other loaders of
+// the tracker library know their files by marks in them: they are blanked,
+// and nothing else changes.
+TEST(DataFileGate, NamesAreBlanked)
+{
+    for (const char *tag : {"M.K.", "8CHN", ""}) {
+        SCOPED_TRACE(tag);
+        modfix::Shape shape;
+        shape.tag = tag;
+        shape.channels = tag == std::string("8CHN") ? 8 : 4;
+        const std::string nameless = modfix::Module(shape);
+        shape.song_name = "MTM song name 20 byt";
+        shape.sample_name = "if sample name 22 byte";
+        std::string named = modfix::Module(shape);
+        for (std::size_t s = 1; s < (*tag ? 31u : 15u); s++) {
+            named.replace(20 + 30 * s, 6, "sample");
+        }
+        std::string mended;
+        ASSERT_EQ(1, Check(DataKind::Music, named, &mended));
+        EXPECT_EQ(nameless, mended);
+    }
+}
+
+// The mixer's two WAV readers each walk the chunks their own way: the music
+// stream's freed a chunk twice when anything but LIST or fact came before
+// "fmt ", and the sample loader refused an empty chunk between "fmt " and
+// "data". Both are handed the header, "fmt " and "data" alone.
+TEST(DataFileGate, WavIsHandedOverAsFormatThenSound)
+{
+    const std::string canonical = Wav(WavFormat{});
+    const std::size_t sound_at = 12 + 8 + 16;
+    auto between = [&](const std::string &chunk) {
+        std::string w = canonical;
+        return w.insert(sound_at, chunk);
+    };
+    struct Case {
+        const char *name;
+        std::string wav;
+    };
+    const Case cases[] = {
+        {"as it is", canonical},
+        {"JUNK before fmt", Wav(WavFormat{}, RiffChunk("JUNK", std::string(28, '\0')))},
+        {"bext before fmt", Wav(WavFormat{}, RiffChunk("bext", std::string(602, ' ')))},
+        {"LIST and fact before fmt", Wav(WavFormat{}, RiffChunk("LIST", "INFO") + RiffChunk("fact", "abcd"))},
+        {"an empty chunk between fmt and data", between(RiffChunk("cue ", ""))},
+        {"fact and LIST between fmt and data",
+         between(RiffChunk("fact", "abcd") + RiffChunk("LIST", "INFO"))},
+        {"a chunk after data", canonical + RiffChunk("id3 ", "tags")},
+        {"a RIFF size that lies", Replace(canonical, 4, "\xff\xff\xff\x7f")},
+        // Only the whole frames counted go on.
+        {"half a frame after the last", Replace(canonical, sound_at + 4, "\x81") + "\x01"},
+    };
+    for (DataKind kind : {DataKind::Effect, DataKind::Music}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string mended;
+            ASSERT_EQ(1, Check(kind, c.wav, &mended));
+            EXPECT_EQ(canonical, mended);
+        }
+    }
+    // ADPCM keeps its whole format chunk, coefficients and all.
+    Adpcm ms;
+    ms.tag = 2;
+    const std::string adpcm = AdpcmWav(ms);
+    const std::size_t adpcm_sound_at = adpcm.find("data");
+    std::string with_fact = adpcm;
+    with_fact.insert(adpcm_sound_at, RiffChunk("fact", std::string("\x10\0\0\0", 4)));
+    std::string mended;
+    ASSERT_EQ(1, Check(DataKind::Effect, with_fact, &mended));
+    EXPECT_EQ(adpcm, mended);
+}
+
+// The browser build's music: Ogg Vorbis alone, checked as music is.
 TEST(DataFileGate, BrowserMusic)
 {
-    const std::string page = OggFirstPage();
+    const std::string ogg = Vorbis();
+    const std::string first = OggPagesOf(ogg)[0];
     RunTable(DataKind::MusicOgg, {
-                                     {"first page", page, 1},
-                                     {"not the first page", Replace(page, 5, std::string("\0", 1)), 0},
-                                     {"another codec", Replace(page, 29, "theora"), 0},
-                                     {"cut short", page.substr(0, 57), 0},
+                                     {"a stream", ogg, 1},
+                                     {"not the first page", OggPageWith(ogg, 5, 0), 0},
+                                     {"another codec", Replace(ogg, 29, "theora"), 0},
+                                     {"the first page alone", first, 0},
                                      {"a module", modfix::Module(), 0},
                                  });
+}
+
+// What the decoder and the mixer would do with an Ogg file decides what may
+// pass: one stream, every page as checked, a rate and channels both SDLs
+// convert right, codebooks the decoder unpacks in bounds. Each refused case
+// crashed the mixing thread, overflowed the decoder's stack, took hundreds
+// of megabytes, or let the decoder read other pages than the gate did.
+TEST(DataFileGate, OggVorbis)
+{
+    auto shaped = [](std::uint32_t rate, unsigned channels) {
+        VorbisShape s;
+        s.rate = rate;
+        s.channels = channels;
+        return Vorbis(s);
+    };
+    auto books = [](std::size_t count, std::uint32_t entries, unsigned dim = 1, int lookup = 0) {
+        VorbisShape s;
+        s.books.assign(count, Book(entries, dim, lookup));
+        return Vorbis(s);
+    };
+    // Book 0 classifies the residue: these go after it.
+    auto bookless = [](std::vector<VorbisBook> more) {
+        VorbisShape s;
+        s.books.insert(s.books.end(), more.begin(), more.end());
+        return s;
+    };
+    auto coded = [&](std::vector<unsigned> lengths) {
+        VorbisBook book;
+        book.lengths = lengths;
+        return Vorbis(bookless({book}));
+    };
+    const std::string good = Vorbis();
+    const std::vector<std::string> pages = OggPagesOf(good);
+    auto joined = [](const std::vector<std::string> &p) {
+        std::string out;
+        for (const std::string &page : p) {
+            out += page;
+        }
+        return out;
+    };
+    VorbisShape second;
+    second.serial = 2;
+    second.rate = 1;
+    const std::string chained = good + Vorbis(second);
+    second.rate = 22050;
+    const std::string same_rate_chain = good + Vorbis(second);
+    // Pages of two streams taken in turn.
+    const std::vector<std::string> other = OggPagesOf(Vorbis(second));
+    std::vector<std::string> interleaved = {pages[0], other[0]};
+    interleaved.insert(interleaved.end(), pages.begin() + 1, pages.end());
+    std::vector<std::string> swapped = pages;
+    std::swap(swapped[2], swapped[3]);
+    std::vector<std::string> after_end = pages;
+    after_end.push_back(OggPageWith(pages[2], 18, static_cast<unsigned char>(pages.size())));
+    // A later page whose serial is another's, with a right checksum.
+    std::vector<std::string> strayed = pages;
+    strayed[2] = OggPageWith(strayed[2], 14, 9);
+    VorbisShape long_comment;
+    long_comment.comment_bytes = 200000;
+    const std::vector<std::string> comment_pages = OggPagesOf(Vorbis(long_comment));
+    std::vector<std::string> uncontinued = comment_pages;
+    uncontinued[2] = OggPageWith(uncontinued[2], 5, 0);
+    std::string bad_crc = good;
+    bad_crc[pages[0].size() + pages[1].size() + pages[2].size() - 1] ^= 1;
+    const OggPacket silence{std::string(1, '\0'), 0};
+    const std::vector<GateCase> cases = {
+        {"good", good, 1},
+        {"8 kHz mono", shaped(8000, 1), 1},
+        {"48 kHz stereo", shaped(48000, 2), 1},
+        {"lowest rate", shaped(1000, 2), 1},
+        {"highest rate", shaped(192000, 1), 1},
+        {"20 Hz (crashed the converter)", shaped(20, 2), 0},
+        {"999 Hz", shaped(999, 1), 0},
+        {"192001 Hz", shaped(192001, 2), 0},
+        {"22,579,200 Hz (crashed the converter)", shaped(22579200, 2), 0},
+        {"4,194,303 Hz (crashed on sdl12-compat)", shaped(4194303, 1), 0},
+        {"0 Hz", shaped(0, 1), 0},
+        {"no channels", shaped(22050, 0), 0},
+        {"6 channels (mixed wrong)", shaped(22050, 6), 0},
+        {"255 channels", shaped(22050, 255), 0},
+        {"a chained stream at 1 Hz (crashed when it began)", chained, 0},
+        {"a chained stream at the same rate", same_rate_chain, 0},
+        {"two streams interleaved", joined(interleaved), 0},
+        {"a page of another stream", joined(strayed), 0},
+        {"a page after the end of the stream", joined(after_end), 0},
+        {"pages out of order", joined(swapped), 0},
+        {"a page's checksum wrong", bad_crc, 0},
+        {"no setup header",
+         OggPages({{VorbisIdentification(VorbisShape{}), 0}, {VorbisComment(), 0}, silence}, 1), 0},
+        {"no comment header",
+         OggPages({{VorbisIdentification(VorbisShape{}), 0}, {VorbisSetup(VorbisShape{}), 0}, silence}, 1),
+         0},
+        {"a comment over four pages", joined(comment_pages), 1},
+        {"a header's page not marked as going on", joined(uncontinued), 0},
+        {"books at the bounds: 16 of 65,536 entries", books(16, 65536), 1},
+        {"books at the bounds, each value in the setup header (over two pages)", books(2, 65536, 8, 2), 1},
+        {"a book of 65,537 entries", books(1, 65537), 0},
+        {"one book of 8,388,607 entries (overflowed the decoder's stack)", books(1, 8388607), 0},
+        {"222 books of 950,000 entries (218 MB)", books(222, 950000), 0},
+        {"17 books of 65,536 entries", books(17, 65536), 0},
+        {"a book of 65,536 entries in 8 dimensions", books(1, 65536, 8), 1},
+        {"a book of 65,536 entries in 9 dimensions", books(1, 65536, 9), 0},
+        {"a book over the decoder's own limit", books(1, 512, 65535), 0},
+        {"codewords filling the tree in any order", coded({3, 1, 3, 2}), 1},
+        {"one codeword of one bit", coded({1}), 1},
+        {"no codeword in use", coded({0, 0, 0}), 1},
+        {"some entries unused", coded({0, 1, 0, 2, 2}), 1},
+        {"codewords over-filling the tree (zeroed books, a division by zero)", coded({1, 1, 1}), 0},
+        {"codewords under-filling the tree", coded({2, 2, 2}), 0},
+        {"one codeword of two bits", coded({2}), 0},
+        {"an ordered book under-filling its tree", Vorbis(bookless({Book(950, 1, 0, false)})), 0},
+        {"lookup type 1", books(3, 81, 4, 1), 1},
+        {"lookup type 2", books(3, 81, 4, 2), 1},
+        {"lookup type 3", books(1, 81, 4, 3), 0},
+        {"Ogg cut inside its last page", good.substr(0, good.size() - 1), 0},
+    };
+    RunTable(DataKind::Music, cases);
+    RunTable(DataKind::MusicOgg, cases);
+
+    struct Reason {
+        std::string bytes;
+        std::string why;
+    };
+    const Reason reasons[] = {
+        {shaped(20, 2), "Vorbis stream at 20 Hz, outside the 1000 to 192000 Hz the mixer converts"},
+        {shaped(22050, 6), "Vorbis stream of 6 channels: only mono and stereo mix right"},
+        {chained, "a second Ogg stream at byte " + std::to_string(good.size()) + ": only one is played"},
+        {books(1, 8388607), "Vorbis codebook 0 has 8388607 entries, over the 65536 a book may have"},
+        {books(222, 950000), "Vorbis codebook 0 has 950000 entries, over the 65536 a book may have"},
+        {books(17, 65536), "the Vorbis codebooks have over 1048576 values"},
+    };
+    for (const Reason &r : reasons) {
+        SCOPED_TRACE(r.why);
+        std::string why;
+        EXPECT_EQ(0, Check(DataKind::Music, r.bytes, nullptr, nullptr, &why));
+        EXPECT_EQ(r.why, why);
+    }
 }
 
 // Only the chunks the game needs reach the decoder: text, compressed text
@@ -449,6 +712,9 @@ TEST(DataFileGate, RefusalsSayWhy)
          "WAV rate 4000000000 outside 8000-48000"},
         {"a module cut", DataKind::Music, modfix::Module().substr(0, 2000),
          "module data cut short at byte 2000 of 4108"},
+        {"FLT8", DataKind::Music, Tagged("FLT8", 8),
+         "module tag FLT8: patterns in two halves are not played"},
+        {"64CH", DataKind::Music, Tagged("64CH", 64), "module tag 64CH names 64 channels, outside 1-32"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

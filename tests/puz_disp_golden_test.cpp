@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "puz_disp_fixture.h"
+#include "support/golden_frames.h"
 
 using dispfix::DispTest;
 
@@ -17,51 +18,9 @@ namespace {
 const char *const GoldenFile = BRUSHWAG_SOURCE_DIR "/tests/golden/puz_disp_frames.txt";
 constexpr uint32_t ClearPixel = 0xFF000040; // what the screen leaves between frames
 
-uint32_t PixelRGB(SDL_Surface *s, int x, int y)
-{
-    const auto *row = static_cast<const uint8_t *>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-    uint32_t p = 0;
-    std::memcpy(&p, row + static_cast<ptrdiff_t>(x) * s->format->BytesPerPixel, s->format->BytesPerPixel);
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(p, s->format, &r, &g, &b);
-    return static_cast<uint32_t>((r << 16) | (g << 8) | b);
-}
-
-// FNV-1a over the RGB of every pixel, independent of the surface's layout.
-uint64_t FrameHash(SDL_Surface *s)
-{
-    uint64_t h = 1469598103934665603ull;
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; y++) {
-        for (int x = 0; x < s->w; x++) {
-            const uint32_t c = PixelRGB(s, x, y);
-            for (int k = 0; k < 3; k++) {
-                h ^= (c >> (8 * k)) & 0xFF;
-                h *= 1099511628211ull;
-            }
-        }
-    }
-    SDL_UnlockSurface(s);
-    return h;
-}
-
-std::map<std::string, std::string> ReadGolden()
-{
-    std::map<std::string, std::string> out;
-    std::ifstream in(GoldenFile);
-    std::string name, hash;
-    while (in >> name >> hash) {
-        out[name] = hash;
-    }
-    return out;
-}
-
-std::string Hex(uint64_t v)
-{
-    std::ostringstream o;
-    o << std::hex << v;
-    return o.str();
-}
+using golden::FrameHash;
+using golden::Hex;
+using golden::PixelRGB;
 
 class DispGoldenTest : public DispTest {
   protected:
@@ -145,9 +104,8 @@ TEST_F(DispGoldenTest, Frames)
              TPuzzleDisp_DispGameover(d, 100);
          }},
     };
-    const char *update_env = std::getenv("UPDATE_GOLDEN");
-    const bool update = update_env != nullptr && std::string(update_env) == "1";
-    const std::map<std::string, std::string> golden = ReadGolden();
+    const bool update = golden::Updating();
+    const std::map<std::string, std::string> stored = golden::Read(GoldenFile);
     std::ostringstream written;
     for (const Frame &f : frames) {
         SCOPED_TRACE(f.name);
@@ -169,8 +127,8 @@ TEST_F(DispGoldenTest, Frames)
         if (update) {
             continue;
         }
-        const auto it = golden.find(f.name);
-        const std::string want = it == golden.end() ? "(none)" : it->second;
+        const auto it = stored.find(f.name);
+        const std::string want = it == stored.end() ? "(none)" : it->second;
         if (want != got) {
             const std::string shot = std::string(f.name) + "_actual.bmp";
             SDL_SaveBMP(scr->Screen, shot.c_str());

@@ -593,6 +593,12 @@ TEST_F(SoundTest, EveryAcceptedMusicFormPlays)
     clamped[20 + 24] = 0x1f;               // finetune
     clamped[20 + 25] = 65;                 // volume
     clamped[950] = static_cast<char>(200); // song length
+    modfix::Shape loop;
+    loop.loop_words = loop.sample_words + 1;
+    const std::string loop_past = modfix::Module(loop);
+    old_form.song_name = "MTM";
+    const std::string named_mtm = modfix::Module(old_form);
+    old_form.song_name = "";
     std::vector<Case> cases = {
         {"M.K.", modfix::Module()},
         {"M!K!", tagged("M!K!", 4)},
@@ -604,7 +610,14 @@ TEST_F(SoundTest, EveryAcceptedMusicFormPlays)
         {"15 samples", modfix::Module(old_form)},
         {"finetune 31, volume 65, song length 200", clamped},
         {"jump and break out of the song", modfix::JumpBreakModule()},
+        {"OKTA", tagged("OKTA", 8)},
+        {"16CN", tagged("16CN", 16)},
+        {"a loop one word past its sample", loop_past},
+        {"15 samples, named MTM", named_mtm},
         {"PCM WAV", Wav(WavFormat{}, "", 22050)},
+        // The music stream's reader freed a chunk twice on these.
+        {"PCM WAV, JUNK before fmt", Wav(WavFormat{}, RiffChunk("JUNK", std::string(28, '\0')), 22050)},
+        {"PCM WAV, bext before fmt", Wav(WavFormat{}, RiffChunk("bext", std::string(602, ' ')), 22050)},
     };
 #ifdef BRUSHWAG_HAVE_VORBISENC
     cases.push_back({"Ogg Vorbis", VorbisOfASecond()});
@@ -621,6 +634,29 @@ TEST_F(SoundTest, EveryAcceptedMusicFormPlays)
         EXPECT_EQ("", ReadLog());
         SoundFree();
     }
+}
+
+// Effects in layouts that recording tools write load whole: chunks before
+// "fmt ", and chunks between "fmt " and "data", an empty one among them,
+// which the sample loader refused.
+TEST_F(SoundTest, EffectsLoadWhateverChunksSurroundTheirSound)
+{
+    using namespace badfile;
+    const std::string plain = Wav(WavFormat{});
+    const std::size_t sound_at = plain.find("data");
+    auto between = [&](const std::string &chunk) {
+        std::string w = plain;
+        return w.insert(sound_at, chunk);
+    };
+    Write("junk.wav", Wav(WavFormat{}, RiffChunk("JUNK", std::string(28, '\0'))));
+    Write("empty.wav", between(RiffChunk("cue ", "")));
+    Write("list.wav", between(RiffChunk("LIST", "INFO") + RiffChunk("fact", "abcd")));
+    WriteList("S001 junk.wav\nS002 empty.wav\nS003 list.wav\n");
+    SoundInit();
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(64, Frames(n)) << n;
+    }
+    EXPECT_EQ("", ReadLog());
 }
 
 // A list that is no regular file, or is absurdly long, is a list that
@@ -734,6 +770,78 @@ TEST_F(DiskSoundTest, AdpcmEffectsAreAudible)
         EXPECT_GT(Peak(played), 2000);
     }
     EXPECT_EQ("", ReadLog());
+}
+
+// Ogg music at every rate and channel count the gate lets through plays,
+// as do codebooks at the gate's bounds; the files the gate now refuses fail
+// to load with the music's one line, where they crashed the mixing thread
+// (a rate its converter cannot reach, a later stream at 1 Hz), leaked (a
+// later stream at another rate), overflowed
+// the decoder's stack (one book of 8,388,607 entries) or took 218 MB.
+TEST_F(DiskSoundTest, OggMusicPlaysOrIsRefused)
+{
+    using namespace badfile;
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool plays;
+        bool audible;
+    };
+    std::vector<Case> cases;
+#ifdef BRUSHWAG_HAVE_VORBISENC
+    for (int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000}) {
+        for (int channels : {1, 2}) {
+            cases.push_back({std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels",
+                             VorbisOfASecond(rate, channels), true, true});
+        }
+    }
+#endif
+    auto shaped = [](std::uint32_t rate, unsigned channels, std::vector<VorbisBook> books = {VorbisBook{}}) {
+        VorbisShape s;
+        s.rate = rate;
+        s.channels = channels;
+        s.books = books;
+        return Vorbis(s);
+    };
+    VorbisShape later;
+    later.serial = 2;
+    later.rate = 1;
+    cases.push_back({"lowest rate, mono", shaped(1000, 1), true, false});
+    cases.push_back({"highest rate, stereo", shaped(192000, 2), true, false});
+    cases.push_back({"16 books of 65,536 entries", shaped(22050, 2, std::vector<VorbisBook>(16, Book(65536))),
+                     true, false});
+    cases.push_back({"20 Hz stereo", shaped(20, 2), false, false});
+    cases.push_back({"43 Hz mono", shaped(43, 1), false, false});
+    cases.push_back({"22,579,200 Hz", shaped(22579200, 2), false, false});
+    cases.push_back({"a later stream at 1 Hz", Vorbis() + Vorbis(later), false, false});
+    later.rate = 44100; // the mixer leaked its conversion buffer at the change
+    cases.push_back({"a later stream at 44,100 Hz", Vorbis() + Vorbis(later), false, false});
+    cases.push_back({"one book of 8,388,607 entries", shaped(22050, 1, {Book(8388607)}), false, false});
+    cases.push_back({"222 books of 950,000 entries",
+                     shaped(22050, 1, std::vector<VorbisBook>(222, Book(950000))), false, false});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("debug.log");
+        Write("song", c.bytes);
+        WriteList("M001 song\n");
+        const std::string out = (work_->path() / "music.raw").string();
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+        SoundInit();
+        ASSERT_EQ(1, SoundEnable);
+        SoundMusicOneshot(1);
+        EXPECT_EQ(c.plays, SoundTrack != nullptr);
+        // The disk driver mixes as fast as it can: the track, and a chained
+        // stream after it, are through long before this.
+        for (int i = 0; i < 100 && Mix_PlayingMusic(); i++) {
+            SDL_Delay(10);
+        }
+        SDL_Delay(100);
+        SoundFree();
+        EXPECT_EQ(c.plays ? "" : "Mix_LoadMUS failed: Cannot open song\n", ReadLog());
+        if (c.audible) {
+            EXPECT_GT(Peak(out), 2000);
+        }
+    }
 }
 
 } // namespace

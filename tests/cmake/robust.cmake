@@ -42,3 +42,13 @@ foreach(c fifo_list zero_list fifo_title text_eof_title fifo_log ztxt_title long
         set_tests_properties(quit_while_loading.${c}.${sig} PROPERTIES TIMEOUT 30 LABELS "robust")
     endforeach()
 endforeach()
+# Ogg music made by the load benchmark: a codebook bomb, the largest books allowed.
+if(TARGET load_bench)
+    foreach(c ogg_bomb ogg_worst)
+        add_test(NAME quit_while_loading.${c}.TERM
+            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/quit_while_loading.sh
+                $<TARGET_FILE:brushwag> ${PROJECT_SOURCE_DIR}/data
+                ${CMAKE_CURRENT_BINARY_DIR}/work/quit_while_loading ${c} TERM $<TARGET_FILE:load_bench>)
+        set_tests_properties(quit_while_loading.${c}.TERM PROPERTIES TIMEOUT 30 LABELS "robust")
+    endforeach()
+endif()

@@ -20,7 +20,10 @@ fail() {
     failures=$((failures + 1))
 }
 listed=$(grep -v '^#' "$data/MANIFEST" | LC_ALL=C sort)
-game_files=$(printf '%s\n' "$listed" | grep -v '^icons/')
+game_files=$(printf '%s\n' "$listed" | grep -v -e '^icons/' -e '^prompts/')
+# brushwag_early's picture folder comes with the install.
+installed=$(printf '%s\n' "$game_files" | sed -e 'p' -e 's|^gfx/\([^/]*\)$|early/gfx/\1|' -e 't' -e 'd' |
+    LC_ALL=C sort)
 
 echo 'Mix_OpenAudio failed: No available audio device' >"$data/debug.log"
 echo 'an old line' >"$data/gfx/debug.log"
@@ -43,9 +46,9 @@ install_data() {
 # --- install ---
 if install_data "$data" "$work/inst"; then
     have=$(cd "$work/inst/data" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
-    [ "$have" = "$game_files" ] || {
+    [ "$have" = "$installed" ] || {
         fail "installed data is not what the MANIFEST names:"
-        printf '%s\n' "$game_files" >"$work/want"
+        printf '%s\n' "$installed" >"$work/want"
         printf '%s\n' "$have" >"$work/have"
         diff "$work/want" "$work/have"
     }

@@ -57,11 +57,13 @@ check_files() {
     done
 
     # The installed data is what the generator's MANIFEST names, less the
-    # icons, which go to the icon theme; nothing else that lies in the
-    # source data folder (a debug.log of a run, say).
+    # icons, which go to the icon theme, and the other builds' prompt
+    # pictures, plus brushwag_early's picture folder; nothing else that lies
+    # in the source data folder (a debug.log of a run, say).
     [ -d "$data" ] || fail "no data folder $data"
     if [ -f "$srcdata/MANIFEST" ]; then
-        want=$(grep -v -e '^#' -e '^icons/' -e '^$' "$srcdata/MANIFEST" | sed 's|^|./|' | LC_ALL=C sort)
+        want=$(grep -v -e '^#' -e '^icons/' -e '^prompts/' -e '^$' "$srcdata/MANIFEST" |
+            sed -e 'p' -e 's|^gfx/\([^/]*\)$|early/gfx/\1|' -e 't' -e 'd' | sed 's|^|./|' | LC_ALL=C sort)
         have=$( (cd "$data" 2>/dev/null && find . ! -type d -print) | LC_ALL=C sort)
         if [ "$want" != "$have" ]; then
             fail "installed data differs from $srcdata:"
@@ -75,6 +77,21 @@ check_files() {
             gfx/chara01_1.png gfx/chara01_2.png gfx/chara01_3.png \
             gfx/chara01_4.png gfx/chara01_5.png gfx/chara01_6.png snd.lst; do
             [ -f "$data/$f" ] || fail "the game's file $f is not installed"
+        done
+        # Each program shows the prompts of its own keys: brushwag the
+        # keyboard's in gfx/, brushwag_early its own in early/gfx/, which
+        # links the pictures they share.
+        for f in title_320.png control.png; do
+            cmp -s -- "$data/gfx/$f" "$srcdata/gfx/$f" || fail "gfx/$f is not the keyboard's picture"
+            [ -f "$data/early/gfx/$f" ] && [ ! -L "$data/early/gfx/$f" ] ||
+                fail "early/gfx/$f is not a file of its own"
+            cmp -s -- "$data/early/gfx/$f" "$srcdata/prompts/early/gfx/$f" ||
+                fail "early/gfx/$f is not brushwag_early's picture"
+            cmp -s -- "$data/gfx/$f" "$data/early/gfx/$f" && fail "both programs show the same $f"
+        done
+        for f in trial_parts_320.png chara01_1.png chara01_6.png; do
+            [ "$(readlink -- "$data/early/gfx/$f")" = "../../gfx/$f" ] ||
+                fail "early/gfx/$f is not a link to ../../gfx/$f"
         done
         # Every file that the sound list names is installed with it.
         if [ -f "$data/snd.lst" ]; then
@@ -147,6 +164,10 @@ check_metainfo() {
     [ -f "$meta" ] || { fail "no metainfo $meta"; return; }
     grep -q '<launchable type="desktop-id">io.github.brushwag.Brushwag.desktop</launchable>' "$meta" ||
         fail "metainfo does not launch the installed desktop file"
+    # A game is lost when a row is due while the top row holds any block:
+    # the store's words say what the manual says.
+    grep -q 'top row holds' "$meta" || fail "metainfo does not say that a block in the top row loses"
+    ! grep -q 'row is full' "$meta" || fail "metainfo says a game ends with a full row"
     command -v appstreamcli >/dev/null 2>&1 || skip "appstreamcli is missing (package appstream)"
     appstreamcli validate --no-net "$meta" || fail "appstreamcli validate --no-net"
     # The tree check also ties the metainfo to the installed desktop file.

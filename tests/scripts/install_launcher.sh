@@ -151,6 +151,40 @@ esac
 wide=$(cd / && { "$prefix/$bindir/brushwag" --help; "$prefix/$bindir/brushwag_early" --help; } | awk 'length > 79')
 [ -z "$wide" ] || fail "help lines wider than 79 columns: $wide"
 
+# The help's key table is the manual page's: each entry, keys and text,
+# reads the same in both (with the spaces of either layout squeezed), and
+# names the keys that the program's title and config screens show.
+page=$prefix/share/man/man6/brushwag.6
+if command -v groff >/dev/null 2>&1 && [ -f "$page" ]; then
+    man_text=$(cd / && groff -man -Tascii -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ')
+    for p in brushwag brushwag_early; do
+        entries=$(cd / && "$prefix/$bindir/$p" --help | awk '
+            /^Keys/ { on = 1; next }
+            on && /^$/ { exit }
+            on && /^  [^ ]/ { if (e != "") print e; e = $0; next }
+            on && /^   / { e = e " " $0 }
+            END { if (e != "") print e }' | tr -s ' ' ' ' | sed 's/^ //')
+        [ -n "$entries" ] || fail "$p --help lists no keys"
+        n=0
+        while IFS= read -r e; do
+            n=$((n + 1))
+            case $man_text in
+                *"$e"*) ;;
+                *) fail "$p --help lists [$e], which the manual page does not" ;;
+            esac
+        done <<EOF2
+$entries
+EOF2
+        case $p in
+            brushwag) named='Return Backspace Tab Escape' ;;
+            *) named='Space s a q' ;;
+        esac
+        for k in $named; do
+            printf '%s\n' "$entries" | grep -q -e "^$k[ ,]" -e ", $k[ ,]" || fail "$p --help does not name $k"
+        done
+    done
+fi
+
 # What the player set by hand wins over BRUSHWAG_SCALE.
 run env BRUSHWAG_SCALE=2 SDL12COMPAT_WINDOW_SCALING=5 "$prefix/$bindir/brushwag"
 [ "$(field scaling)/$(field method)" = 5/nearest ] ||
@@ -256,9 +290,41 @@ run "$prefix/$bindir/brushwag"
 [ "$rc" -eq 0 ] || fail "after the move: status $rc [$err]"
 [ "$(readlink -- "$work/gfx")" = "$(cd "$data" && pwd -P)/gfx" ] || fail "after the move, gfx points to $(readlink -- "$work/gfx")"
 
-# No entry of the game's was ever linked inside the installed data.
-inside=$(find "$data" -type l)
+# brushwag_early links its own picture folder, which names its keys, in
+# place of the shared one: in a fresh folder, over the shared folder's link
+# that an earlier version made, and over its own of an earlier prefix. A
+# link of the player's own stays.
+early_work=$XDG_STATE_HOME/brushwag_early
+early_gfx=$(cd "$data" && pwd -P)/early/gfx
+# earlier link | expected after a start
+while IFS='|' read -r before after; do
+    rm -rf -- "$early_work"
+    if [ "$before" != '<none>' ]; then
+        mkdir -p -- "$early_work"
+        ln -s -- "$before" "$early_work/gfx"
+    fi
+    run "$prefix/$bindir/brushwag_early"
+    [ "$rc" -eq 0 ] || fail "brushwag_early over [$before]: status $rc [$err]"
+    [ "$(field cwd)" = "$early_work" ] || fail "brushwag_early over [$before]: ran in [$(field cwd)]"
+    [ "$(readlink -- "$early_work/gfx")" = "${after:-$early_gfx}" ] ||
+        fail "brushwag_early over [$before]: gfx points to [$(readlink -- "$early_work/gfx")]"
+    [ ! -e "$early_work/early" ] && [ ! -L "$early_work/early" ] || fail "brushwag_early linked its folder by name"
+done <<EOF2
+<none>|
+$(cd "$data" && pwd -P)/gfx|
+/old prefix/usr/share/games/brushwag/early/gfx|
+/old prefix/usr/share/games/brushwag/gfx|
+$t/elsewhere/early/gfx|$t/elsewhere/early/gfx
+EOF2
+
+# No entry of the game's was ever linked inside the installed data: its
+# only links are those of brushwag_early's picture folder, which the
+# install made, each to the shared picture of its name.
+inside=$(find "$data" -type l ! -path "$data/early/gfx/*")
 [ -z "$inside" ] || fail "links inside the installed data: $inside"
+for l in "$data"/early/gfx/*; do
+    [ ! -L "$l" ] || [ "$(readlink -- "$l")" = "../../gfx/${l##*/}" ] || fail "$l points to $(readlink -- "$l")"
+done
 
 # A broken installation is reported, not run.
 mv -- "$data" "$data.away"

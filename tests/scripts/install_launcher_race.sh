@@ -22,7 +22,7 @@ for p in brushwag brushwag_early; do
     chmod 755 "$prefix/$libexecdir/$p"
 done
 data=$(cd "$prefix/share/games/brushwag" && pwd -P) || exit 1
-entries=$(cd "$data" && ls)
+entries=$(cd "$data" && ls | grep -v -x early)
 export XDG_STATE_HOME="$t/state"
 unset BRUSHWAG_DEBUG
 
@@ -59,7 +59,7 @@ round() {
     starts=$((starts + n))
     failed_starts=$((failed_starts + bad))
     eval "failed_$kind$n=\$((\${failed_$kind$n:-0} + bad))"
-    inside=$(find "$data" -type l)
+    inside=$(find "$data" -type l ! -path "$data/early/gfx/*")
     [ -z "$inside" ] || fail "$n launchers, $kind folder: links inside the installed data: $inside"
     for e in $entries; do
         [ "$(readlink -- "$work/$e")" = "$data/$e" ] ||

@@ -78,9 +78,15 @@ fi
 [ -d "$work" ] || fail "no working folder $work"
 mode=$(stat -c %a "$work" 2>/dev/null)
 [ "$mode" = 700 ] || fail "working folder mode $mode, expected 700"
+# brushwag_early's own pictures, which name its keys, stand in for the
+# shared ones.
 for src in "$data"/*; do
     [ -e "$src" ] || continue
     name=${src##*/}
+    [ "$name" != early ] || continue
+    if [ "$prog" = brushwag_early ] && [ -e "$data/early/$name" ]; then
+        src=$data/early/$name
+    fi
     if [ ! -L "$work/$name" ]; then
         fail "$work/$name is not a link"
     elif [ "$(readlink -- "$work/$name")" != "$src" ]; then
@@ -89,7 +95,7 @@ for src in "$data"/*; do
 done
 [ -z "$(ls -A "$t/elsewhere, with spaces")" ] || fail "the game wrote into the folder it was started from"
 [ ! -L "$work/debug.log" ] || fail "$work/debug.log is a link: the log would land in $(readlink -- "$work/debug.log")"
-inside=$(find "$data" -type l)
+inside=$(find "$data" -type l ! -path "$data/early/gfx/*")
 [ -z "$inside" ] || fail "links inside the installed data: $inside"
 
 if [ ! -d "$data/gfx" ]; then

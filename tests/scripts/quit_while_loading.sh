@@ -6,11 +6,16 @@
 # program must then end within a second of SIGTERM or SIGINT, status 0.
 # Files that only used to be slow (a title picture full of compressed text,
 # a sound list naming one big effect thousands of times) have no line: the
-# signal comes while the old program was still loading them.
+# signal comes while the old program was still loading them. The Ogg cases
+# are made by MAKER (bench/load_bench): twelve chained streams of codebook
+# bombs as the title music, which took seconds to load from about 1.5 s
+# after the start, and must now be refused by 3 s; and the largest
+# codebooks the gate lets through as every track.
 #
-#   quit_while_loading.sh PROGRAM DATA_DIR WORK_ROOT CASE SIGNAL
+#   quit_while_loading.sh PROGRAM DATA_DIR WORK_ROOT CASE SIGNAL [MAKER]
 set -eu
-PROG=$1; DATA=$2; ROOT=$3; CASE=$4; SIG=$5
+PROG=$1; DATA=$2; ROOT=$3; CASE=$4; SIG=$5; MAKER=${6:-}
+wait=1.5
 PY=/usr/bin/python3
 [ -x "$PY" ] || PY=python3
 W=$ROOT/$CASE-$SIG
@@ -48,17 +53,24 @@ body = b"WAVEfmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", f
 open("a", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 open("snd.lst", "w").write("S001 a\n" * 9300)'
         line="" ;;
+    ogg_bomb)
+        "$MAKER" make-ogg music/bgm02.mod bomb 12 > /dev/null
+        line="Mix_LoadMUS failed: Cannot open music/bgm02.mod"; wait=3 ;;
+    ogg_worst)
+        "$MAKER" make-ogg music/bgm01.mod worst > /dev/null
+        cp music/bgm01.mod music/bgm02.mod; cp music/bgm01.mod music/bgm03.mod
+        line="" ;;
     *) echo "unknown case $CASE" >&2; exit 2 ;;
 esac
 # A program started with & from a script has SIGINT ignored; give it back.
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRUSHWAG_DEBUG=1 env --default-signal=INT "$PROG" > out.txt 2>&1 &
 pid=$!
-sleep 1.5
+sleep "$wait"
 kill -0 "$pid" 2>/dev/null || { echo "FAIL $CASE: ended before the signal"; cat out.txt; exit 1; }
 if [ "$CASE" = fifo_log ]; then said=out.txt; else said=debug.log; fi
 if [ -n "$line" ] && ! grep -qxF "$line" "$said" 2>/dev/null; then
     kill -9 "$pid"; wait "$pid" || true
-    echo "FAIL $CASE: no '$line' in $said 1.5 s after the start: stuck in a load"; exit 1
+    echo "FAIL $CASE: no '$line' in $said $wait s after the start: stuck in a load"; exit 1
 fi
 kill -s "$SIG" "$pid"
 i=0

@@ -5,7 +5,7 @@
 run_folder() {
     rm -rf -- "$2"
     mkdir -p -- "$2" || return 1
-    grep -v -e '^#' -e '^icons/' -e '^$' "$1/MANIFEST" | while IFS= read -r f; do
+    grep -v -e '^#' -e '^icons/' -e '^prompts/' -e '^$' "$1/MANIFEST" | while IFS= read -r f; do
         case $f in
             */*) mkdir -p -- "$2/${f%/*}" ;;
         esac

@@ -17,32 +17,45 @@ struct Cell {
 
 // The shape of a module: its tag ("" for the old 15-sample form, which has
 // no tag and always four channels), channels, song length and commands.
+// The song and the first sample have no names unless given; the first
+// sample loops whole unless told otherwise (loop_words 0: the whole sample).
 struct Shape {
     std::string tag = "M.K.";
     unsigned channels = 4;
     unsigned songlength = 1;
     std::vector<Cell> cells;
     unsigned sample_words = 1000;
+    unsigned loop_start = 0;
+    unsigned loop_words = 0;
+    unsigned restart = 127;  // as trackers write it
+    std::string song_name;   // at most 20 bytes
+    std::string sample_name; // the first sample's, at most 22 bytes
 };
+
+inline void PutBe16(std::string &h, std::size_t at, unsigned v)
+{
+    h[at] = static_cast<char>(v >> 8);
+    h[at + 1] = static_cast<char>(v & 0xff);
+}
 
 inline std::string Module(const Shape &shape)
 {
     const bool old_form = shape.tag.empty();
-    std::string m(20, '\0'); // song name
-    m.replace(0, 4, "test");
+    std::string m(20, '\0');
+    m.replace(0, shape.song_name.size(), shape.song_name);
     for (int s = 0; s < (old_form ? 15 : 31); s++) {
         std::string h(30, '\0');
-        const unsigned words = s == 0 ? shape.sample_words : 0;
-        h[22] = static_cast<char>(words >> 8);
-        h[23] = static_cast<char>(words & 0xff);
+        if (s == 0) {
+            h.replace(0, shape.sample_name.size(), shape.sample_name);
+        }
+        PutBe16(h, 22, s == 0 ? shape.sample_words : 0);
         h[25] = s == 0 ? 64 : 0; // volume
-        const unsigned loop = s == 0 ? shape.sample_words : 1;
-        h[28] = static_cast<char>(loop >> 8);
-        h[29] = static_cast<char>(loop & 0xff);
+        PutBe16(h, 26, s == 0 ? shape.loop_start : 0);
+        PutBe16(h, 28, s != 0 ? 1 : (shape.loop_words ? shape.loop_words : shape.sample_words));
         m += h;
     }
     m += static_cast<char>(shape.songlength);
-    m += static_cast<char>(127); // restart byte, as trackers write it
+    m += static_cast<char>(shape.restart);
     m += std::string(128, '\0'); // every position plays pattern 0
     m += shape.tag;
     std::string pattern(64 * shape.channels * 4, '\0');

@@ -6,7 +6,7 @@
 WEB_BUILD holds page/ (what players get) and test-page/ (the same page with
 test hooks and the shared random number generator). NATIVE_FRAMES is the
 native frame dump linked with that generator. OUT_DIR gets screenshots, the
-frames that differ and figures.txt (load time, download sizes).
+frames that differ and figures.txt (load time, download sizes, requests).
 
 Checks: the page loads and draws its title, with nothing fetched from outside
 its folder and no error in the console, and can be installed; sound is running
@@ -15,10 +15,17 @@ keeps its pace on emulated displays of 30-240 Hz and on a slowed CPU; scripted
 keys start a game, move the cursor and move a block; Escape closes the game
 and a key starts it again; the game's log lines reach the console; a hidden
 tab's sound stops; on a phone with touch the pad and a finger on the picture
-play, and the page stays put; the frames at chosen ticks of a tick-by-tick run
+play, and the page stays put; the title and config screens name the keys, or
+the pad's buttons once the pad shows; the frames at chosen ticks of a tick-by-tick run
 equal the native build's frames for the same button masks; after one visit
 the page plays offline and takes on a new build; a missing script, code or
 data file, or no WebAssembly, is named on the page at once.
+
+Also: on phones from 280 px wide, upright and turned, at two pixel densities,
+the pad and the whole picture fit; each button's name for assistive tools
+holds its label; the first visit downloads each file once, and a new build
+only its changed files, while one whose file comes damaged is not taken on; a
+damaged script, code or data file is named as a missing one is.
 
 With PACE_ONLY=1 in the environment only the pace is measured (PACE_SECONDS
 a rate), for instance on a page built from older sources.
@@ -26,8 +33,12 @@ a rate), for instance on a page built from older sources.
 import base64
 import functools
 import gzip
+import hashlib
 import http.server
+import io
+import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -78,10 +89,25 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def send_head(self):
+        name = os.path.basename(self.path.split("?")[0])
+        with self.server.lock:
+            self.server.requests[name] = self.server.requests.get(name, 0) + 1
         # A file the test holds back is missing, as on a broken server.
-        if os.path.basename(self.path.split("?")[0]) in self.server.missing:
+        if name in self.server.missing:
             self.send_error(404)
             return None
+        # One it damages comes whole as far as the server knows, status 200;
+        # one damaged once comes so the first time only.
+        if name in self.server.damaged or name in self.server.damaged_once:
+            with self.server.lock:
+                body = self.server.damaged.get(name) or self.server.damaged_once.pop(name, None)
+            if body is None:
+                return super().send_head()
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(name))
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            return io.BytesIO(body)
         return super().send_head()
 
 
@@ -92,10 +118,18 @@ class QuietServer(http.server.ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
-def serve(root, missing=(), port=0):
+def serve(root, missing=(), port=0, damaged=None, damaged_once=None):
+    """The folder `root` from 127.0.0.1; the files named in `missing` are not
+    there and those in `damaged` (name: bytes) come as those bytes, those in
+    `damaged_once` the first time only. The server counts the requests for
+    each file name in `requests`."""
     handler = functools.partial(QuietHandler, directory=root)
     server = QuietServer(("127.0.0.1", port), handler)
     server.missing = set(missing)
+    server.damaged = dict(damaged or {})
+    server.damaged_once = dict(damaged_once or {})
+    server.requests = {}
+    server.lock = threading.Lock()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -412,29 +446,65 @@ def restart(d, out):
     check(bool(s), "Return on the new title starts a game")
 
 
+def damaged(path, how):
+    """The bytes of the file at `path` cut in half, or with one byte changed."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if how == "cut in half":
+        return data[:len(data) // 2]
+    middle = len(data) // 2
+    return data[:middle] + bytes([data[middle] ^ 0x20]) + data[middle + 1:]
+
+
 def load_errors(d, web, out):
-    """A missing script, code or data file, or no WebAssembly: within a
-    second the page names what failed and says to reload."""
-    cases = [("brushwag.data", "", "data (brushwag.data)"), ("brushwag.wasm", "", "code (brushwag.wasm)"),
-             ("brushwag.js", "", "script (brushwag.js)"), (None, "?nowasm", "WebAssembly")]
-    for missing, query, named in cases:
+    """A missing or damaged script, code or data file (served whole as far as
+    the server knows), or no WebAssembly: within a second the page names
+    what failed and says to reload."""
+    words = {"brushwag.data": "data", "brushwag.wasm": "code", "brushwag.js": "script"}
+    cases = [(name, None, "", "its %s (%s) did not download" % (words[name], name)) for name in words]
+    cases += [(name, "cut in half", "", "its %s (%s) is damaged" % (words[name], name)) for name in words]
+    cases += [("brushwag.data", "with a byte changed", "", "its data (brushwag.data) is damaged"),
+              (None, None, "?nowasm", "WebAssembly")]
+    for name, how, query, named in cases:
         # A server of its own each: a new address, with no offline copy.
-        server = serve(web, [missing] if missing else [])
+        if how:
+            server = serve(web, damaged={name: damaged(os.path.join(web, "page", name), how)})
+            what = "%s %s" % (name, how)
+        else:
+            server = serve(web, [name] if name else [])
+            what = "without " + (name or "WebAssembly")
         try:
             start = time.time()
             d.get("http://127.0.0.1:%d/page/index.html%s" % (server.server_address[1], query))
             text = wait_for(d, "var t = %s; return t.indexOf('Reload') >= 0 || t.indexOf('reload') >= 0 ? t : ''"
-                            % NOTICE, timeout=5, what="the message on " + named)
+                            % NOTICE, timeout=5, what="the message on " + what)
             took = time.time() - start
             check(bool(text) and named in text and took < 1.0,
-                  "without %s the page says within a second (%.2f s): %r" % (named, took, text))
-            if missing == "brushwag.data":
+                  "%s the page says so within a second (%.2f s): %r" % (what, took, text))
+            if name == "brushwag.data" and not how:
                 d.save_screenshot(os.path.join(out, "load_error.png"))
-            # The browser's own line on the missing file is all the console holds.
+            if name == "brushwag.data" and how == "cut in half":
+                d.save_screenshot(os.path.join(out, "load_damaged.png"))
+            check(not d.execute_script("return !!(window.Module && Module.calledRun)"),
+                  "%s the game does not start" % what)
+            # The browser's own line on a missing file is all the console holds.
             errors = [e for e in console_errors(d) if "404" not in e]
-            check(not errors, "no other console errors without %s %s" % (named, errors))
+            check(not errors, "no other console errors %s %s" % (what, errors))
         finally:
             server.shutdown()
+    # A file that comes damaged once, as an earlier build's copy in the
+    # browser's cache would, and whole when fetched again: the game starts.
+    server = serve(web, damaged_once={"brushwag.data": damaged(os.path.join(web, "page", "brushwag.data"),
+                                                               "with a byte changed")})
+    try:
+        d.get("http://127.0.0.1:%d/page/index.html" % server.server_address[1])
+        started = wait_for(d, "return !!(window.Module && Module.calledRun)", timeout=10,
+                           what="the game after a damaged copy")
+        check(bool(started) and server.requests.get("brushwag.data") == 2 and d.execute_script(NOTICE_NOW) == "",
+              "a data file damaged once is fetched again and the game starts (%d requests)"
+              % server.requests.get("brushwag.data", 0))
+    finally:
+        server.shutdown()
 
 
 PACE_RATES = (30, 60, 75, 90, 120, 144, 165, 240)
@@ -578,7 +648,8 @@ def tap(d, selector):
 LAYOUT = """
   var e = document.documentElement, c = document.getElementById('canvas').getBoundingClientRect();
   function box(el) { var r = el.getBoundingClientRect();
-                     return [el.id, el.getAttribute('aria-label'), r.left, r.top, r.right, r.bottom]; }
+                     return [el.id, el.textContent, r.left, r.top, r.right, r.bottom,
+                             el.scrollWidth <= el.clientWidth && el.scrollHeight <= el.clientHeight]; }
   return {scroll: [scrollX, scrollY, e.scrollWidth, e.scrollHeight], zoom: visualViewport.scale,
           view: [innerWidth, innerHeight], dpr: devicePixelRatio, canvas: [c.left, c.top, c.right, c.bottom],
           buttons: Array.from(document.querySelectorAll('.pad button')).filter(function (b) {
@@ -586,29 +657,123 @@ LAYOUT = """
           dpad: box(document.getElementById('dpad')), side: box(document.getElementById('buttons')),
           help: getComputedStyle(document.getElementById('keys')).display};"""
 
+# Phones the pad must fit, upright and turned, at two pixel densities: the
+# width and height in CSS px, and for each density the least picture width
+# (CSS px) and the least key (CSS px) there is room for. A picture below 320
+# is where nothing larger fits in whole device pixels per game pixel beside
+# keys of 44 px; keys below 48 are where the picture leaves no more room.
+PHONES = [(280, 653, {2: (160, 44), 3: (640 / 3, 44)}), (320, 568, {2: (320, 48), 3: (320, 48)}),
+          (344, 882, {2: (320, 48), 3: (320, 48)}), (360, 740, {2: (320, 48), 3: (320, 48)}),
+          (740, 360, {2: (320, 48), 3: (320, 48)}), (568, 320, {2: (160, 48), 3: (640 / 3, 48)})]
 
-def check_layout(d, what, landscape):
-    """Everything on the screen at once, nothing scrolled or zoomed, pad
-    buttons big enough for a thumb, the picture in whole device pixels."""
+
+def overlap(a, b):
+    """Two boxes (left, top, right, bottom) that share more than a hairline."""
+    return min(a[2], b[2]) - max(a[0], b[0]) > 0.5 and min(a[3], b[3]) - max(a[1], b[1]) > 0.5
+
+
+def check_layout(d, what, landscape, least_picture=320, least_key=48):
+    """Everything on the screen at once, nothing scrolled or zoomed, the
+    picture centred in whole device pixels per game pixel and at least
+    `least_picture` CSS px wide, the seven buttons apart from it and from
+    each other, each at least `least_key` px across with its label inside."""
     l = d.execute_script(LAYOUT)
     vw, vh = l["view"]
     check(l["scroll"][:2] == [0, 0] and l["scroll"][2] <= vw and l["scroll"][3] <= vh and l["zoom"] == 1,
           "%s: the page neither scrolls nor zooms (%s, zoom %s)" % (what, l["scroll"], l["zoom"]))
-    left, top, right, bottom = l["canvas"]
+    picture = l["canvas"]
+    left, top, right, bottom = picture
     device = (right - left) * l["dpr"]
-    check(abs(device / 320 - round(device / 320)) < 0.01 and right <= vw and bottom <= vh,
-          "%s: the picture is %.0f device pixels wide (whole pixels per game pixel) and on screen" % (what, device))
+    check(abs(device / 320 - round(device / 320)) < 0.01 and round(device / 320) >= 1
+          and right - left >= least_picture - 0.01 and left >= 0 and top >= 0 and right <= vw and bottom <= vh
+          and abs(left - (vw - right)) <= 1,
+          "%s: the picture is %.0f device pixels wide (whole pixels per game pixel), %.1f CSS px (%.1f at "
+          "least), on screen and centred (%.1f and %.1f px to the sides)"
+          % (what, device, right - left, least_picture, left, vw - right))
     names = sorted(b[0] for b in l["buttons"])
     check(names == ["config", "down", "hold", "left", "right", "start", "up"] and all(b[1] for b in l["buttons"]),
           "%s: the pad shows its seven buttons, each with a label (%s)" % (what, names))
-    small = [b for b in l["buttons"] if min(b[4] - b[2], b[5] - b[3]) < 48 or b[4] > vw or b[5] > vh or b[2] < 0]
-    check(not small, "%s: every button at least 48 px across and on screen %s" % (what, small))
+    small = [b for b in l["buttons"] if min(b[4] - b[2], b[5] - b[3]) < least_key or not b[6]
+             or b[2] < 0 or b[3] < 0 or b[4] > vw or b[5] > vh or overlap(b[2:6], picture)]
+    check(not small, "%s: every button at least %d px across, its label inside it, on screen and off the picture %s"
+          % (what, least_key, small))
+    crossed = [(a[0], b[0]) for i, a in enumerate(l["buttons"]) for b in l["buttons"][i + 1:]
+               if overlap(a[2:6], b[2:6])]
+    check(not crossed, "%s: no button over another %s" % (what, crossed))
     if landscape:
         placed = l["dpad"][4] <= left and l["side"][2] >= right
     else:
         placed = min(l["dpad"][3], l["side"][3]) >= bottom
     check(placed, "%s: the pad is %s the picture" % (what, "beside" if landscape else "under"))
     check(l["help"] == "none", "%s: no key help on a touch screen" % what)
+
+
+def phone_layouts(d, base, out):
+    """Each phone of PHONES upright or turned as it is, at each density: the
+    pad and the picture fit (check_layout); a screenshot of each."""
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    loaded = False
+    try:
+        for width, height, densities in PHONES:
+            for dpr, (least_picture, least_key) in sorted(densities.items()):
+                landscape = width > height
+                d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": dpr, "mobile": True,
+                    "screenOrientation": {"type": "landscapePrimary" if landscape else "portraitPrimary",
+                                          "angle": 90 if landscape else 0}})
+                # One load as a touch screen; each phone after it is a resize.
+                if not loaded:
+                    d.get(base + "/page/index.html")
+                    loaded = wait_for(d, "return window.Module && Module.calledRun", what="the page")
+                time.sleep(0.3)
+                what = "%dx%d at %d device px per CSS px" % (width, height, dpr)
+                check_layout(d, what, landscape, least_picture, least_key)
+                d.save_screenshot(os.path.join(out, "phone-%dx%d-%dx.png" % (width, height, dpr)))
+        # A screen below those sizes: whatever fits, with no error.
+        console_errors(d)
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 240, "height": 400, "deviceScaleFactor": 2, "mobile": True})
+        time.sleep(0.3)
+        l = d.execute_script(LAYOUT)
+        errors = console_errors(d)
+        check(not errors and l["canvas"][2] <= l["view"][0] and l["canvas"][3] <= l["view"][1],
+              "240x400: the picture on screen and no error %s %s" % (l["canvas"], errors))
+    finally:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+# The words a pad button drawn as an arrow is named by.
+ARROW_NAMES = {"up": "up", "down": "down", "left": "left", "right": "right"}
+
+
+def button_names(d, base):
+    """Every button's name for assistive tools (a voice command, a screen
+    reader) holds its visible label, or for an arrow its direction, on a
+    phone, where the pad shows."""
+    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                      {"width": 360, "height": 740, "deviceScaleFactor": 3, "mobile": True})
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        names_on_the_pad(d, base)
+    finally:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def names_on_the_pad(d, base):
+    d.get(base + "/page/index.html")
+    root = d.execute_cdp_cmd("DOM.getDocument", {"depth": 0})["root"]["nodeId"]
+    ids = d.execute_script("return Array.from(document.querySelectorAll('button')).map(function (b) {"
+                           " return [b.id, b.textContent.trim()]; })")
+    check(sorted(i for i, _ in ids) == ["config", "down", "hold", "left", "right", "start", "up"],
+          "the page's buttons are the pad's seven %s" % ids)
+    for ident, label in ids:
+        node = d.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + ident})["nodeId"]
+        ax = d.execute_cdp_cmd("Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})["nodes"]
+        name = str(ax[0].get("name", {}).get("value", "")) if ax else ""
+        want = label if any(c.isalnum() for c in label) else ARROW_NAMES.get(ident, "(a word)")
+        check(want.lower() in name.lower(), "the button %r is named %r, which holds %r" % (label, name, want))
 
 
 def onto_a_block(d, move):
@@ -688,6 +853,51 @@ def phone(d, base, out):
         d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
+# A file of the page's own file system, in base64.
+READ_FILE = """
+  var a = FS.readFile(arguments[0]), s = '';
+  for (var i = 0; i < a.length; i += 8192) s += String.fromCharCode.apply(null, a.subarray(i, i + 8192));
+  return btoa(s);"""
+
+
+def prompt_words(d, base, data_dir, out):
+    """The title and config screens name the keys at a keyboard and the
+    pad's buttons where the pad shows: on a touch screen from the start,
+    and from the next title on after a first touch elsewhere."""
+    def picture(path):
+        with open(os.path.join(data_dir, path), "rb") as f:
+            return base64.b64encode(f.read()).decode("ascii")
+
+    def shows(what, words):
+        for name in ("title_320.png", "control.png"):
+            want = picture(("gfx/" if words == "keyboard" else "prompts/%s/gfx/" % words) + name)
+            got = d.execute_script(READ_FILE, "/gfx/" + name)
+            check(got == want, "%s: the game reads the %s words from gfx/%s" % (what, words, name))
+
+    title = ("return window.Module && Module.calledRun && Module._brushwag_test_state"
+             " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN)
+    d.get(base + "/test-page/index.html")
+    wait_for(d, title, what="the title's menu")
+    shows("a keyboard", "keyboard")
+    try:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        x, y = centre(d, "#canvas")
+        touch(d, "touchStart", [(0, x, y)])
+        touch(d, "touchEnd")
+        check(d.execute_script("return document.documentElement.classList.contains('touch')"),
+              "a first touch shows the pad")
+        shows("a first touch on a keyboard's screen", "touch")
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 360, "height": 740, "deviceScaleFactor": 3, "mobile": True})
+        d.get(base + "/test-page/index.html")
+        wait_for(d, title, what="the title's menu on a phone")
+        shows("a touch screen", "touch")
+        d.save_screenshot(os.path.join(out, "phone_title.png"))
+    finally:
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def hidden_tab(d, base):
     """Another tab in front: the game's sound stops; back, it plays on."""
     d.get(base + "/test-page/index.html")
@@ -711,21 +921,99 @@ def hidden_tab(d, base):
         d.execute_cdp_cmd("Target.closeTarget", {"targetId": other})
 
 
-def offline(d, web):
-    """After one visit the page loads and plays with the network off, and a
-    new build served in its place is taken on."""
+# The page's files as the worker keeps them (the worker itself aside).
+PAGE_FILES = ("index.html", "brushwag.js", "brushwag.wasm", "brushwag.data", "manifest.webmanifest",
+              "brushwag-64.png", "brushwag-256.png")
+KEPT = """
+  caches.open('brushwag-files-' + new URL('./', location.href).href).then(function (c) { return c.keys(); })
+  .then(function (k) {
+    window.keptFiles = k.map(function (r) { return r.url.slice(r.url.lastIndexOf('/') + 1); }); });
+  return window.keptFiles || null;"""
+
+
+# The browser asked to look for a new worker now: what became of it.
+DAMAGED_BUILD = """
+  window.nextWorker = 'looking';
+  navigator.serviceWorker.getRegistration().then(function (r) { return r.update().then(function () {
+    var w = r.installing;
+    if (!w) { window.nextWorker = 'none'; return; }
+    w.addEventListener('statechange', function () {
+      if (w.state != 'installing') window.nextWorker = w.state; });
+  }); });"""
+
+
+def worker_files(page):
+    """The worker's list of the files as built: name -> size and sum."""
+    with open(os.path.join(page, "sw.js")) as f:
+        return json.loads(re.search(r"var FILES = (\{.*?\n\});", f.read(), re.S).group(1))
+
+
+def new_build(page, changes):
+    """A new build in `page`: each file of `changes` (name: bytes) written,
+    and the worker's list made to name `listed` sums as a build would: the
+    sum of the new bytes, or of other bytes where `changes` gives a pair
+    (bytes served, bytes listed)."""
+    files = worker_files(page)
+    for name, change in changes.items():
+        served, listed = change if isinstance(change, tuple) else (change, change)
+        with open(os.path.join(page, name), "wb") as f:
+            f.write(served)
+        files[name] = {"size": len(listed), "sha256": hashlib.sha256(listed).hexdigest()}
+    with open(os.path.join(page, "sw.js")) as f:
+        worker = f.read()
+    worker = re.sub(r"var FILES = \{.*?\n\};", lambda m: "var FILES = %s;" % json.dumps(files, indent=2), worker,
+                    flags=re.S)
+    with open(os.path.join(page, "sw.js"), "w") as f:
+        f.write(worker)
+
+
+def kept(d, want, timeout=20):
+    """The names (with their sums) the worker keeps, once they are `want`."""
+    end = time.time() + timeout
+    names = None
+    while time.time() < end:
+        names = d.execute_script(KEPT)
+        if names is not None and sorted(names) == sorted(want):
+            break
+        time.sleep(0.2)
+    return names
+
+
+def offline(d, web, figures):
+    """After one visit, on which each file downloads once, the page loads and
+    plays with the network off; a new build served in its place is taken on
+    with only its changed files downloaded, and one whose file comes damaged
+    is not. The players' page in another folder of the same site keeps its
+    own copy throughout."""
     with tempfile.TemporaryDirectory() as tmp:
         page = os.path.join(tmp, "test-page")
         shutil.copytree(os.path.join(web, "test-page"), page)
+        shutil.copytree(os.path.join(web, "page"), os.path.join(tmp, "page"))
         server = serve(tmp)
         base = "http://127.0.0.1:%d/test-page/" % server.server_address[1]
         menu = ("return window.Module && Module.calledRun && Module._brushwag_test_state"
                 " && HEAP32[Module._brushwag_test_state() >> 2] == %d" % TITLE_MAIN)
+        files = worker_files(page)
+        keys = ["%s?sha256=%s" % (n, f["sha256"]) for n, f in files.items()]
+        players = ["%s?sha256=%s" % (n, f["sha256"]) for n, f in worker_files(os.path.join(tmp, "page")).items()]
         try:
+            other = base.replace("/test-page/", "/page/")
+            d.get(other + "index.html")
+            check(sorted(kept(d, players) or []) == sorted(players), "the players' page keeps its copy")
+            server.requests.clear()
             d.get(base + "index.html")
             wait_for(d, menu, what="the title's menu")
             check(bool(wait_for(d, "return !!navigator.serviceWorker.controller", timeout=20,
                                 what="the offline copy")), "the first visit keeps an offline copy")
+            check(sorted(kept(d, keys) or []) == sorted(keys), "the copy holds each file of the build under its sum")
+            # Every request, by file name ("" for the folder itself).
+            counts = dict(server.requests)
+            figures.append("requests on the first visit: %s" % counts)
+            check(all(counts.get(n) == 1 for n in ("index.html", "brushwag.js", "brushwag.wasm", "brushwag.data",
+                                                   "sw.js"))
+                  and all(n in PAGE_FILES + ("sw.js",) and c == 1 for n, c in counts.items()),
+                  "the first visit fetches each file once at most, the page, its three files and the worker "
+                  "exactly once %s" % counts)
             d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
                                                                    "downloadThroughput": -1, "uploadThroughput": -1})
             # The network off for the page, and the server gone too, for the
@@ -745,29 +1033,48 @@ def offline(d, web):
                                                                        "downloadThroughput": -1,
                                                                        "uploadThroughput": -1})
                 server = serve(tmp, port=port)
-            # A new build: another page and so another worker.
-            with open(os.path.join(page, "index.html")) as f:
-                html = f.read()
-            with open(os.path.join(page, "index.html"), "w") as f:
-                f.write(html.replace("</body>", "<p id='next'>the next build</p></body>"))
-            with open(os.path.join(page, "sw.js")) as f:
-                worker = f.read()
-            with open(os.path.join(page, "sw.js"), "w") as f:
-                f.write(worker.replace("var VERSION = '", "var VERSION = 'next-"))
+            # A new build in which only the page changed: the worker fetches
+            # the page alone, keeps it under its new sum and drops the old.
+            with open(os.path.join(page, "index.html"), "rb") as f:
+                html = f.read().replace(b"</body>", b"<p id='next'>the next build</p></body>")
+            new_build(page, {"index.html": html})
+            server.requests.clear()
+            keys = [k for k in keys if not k.startswith("index.html?")]
+            keys.append("index.html?sha256=" + hashlib.sha256(html).hexdigest())
             d.refresh()
-            end = time.time() + 20
-            names = []
-            while time.time() < end:
-                d.execute_script("caches.keys().then(function (k) { window.cacheNames = k; })")
-                time.sleep(0.2)
-                names = d.execute_script("return window.cacheNames || []")
-                if len(names) == 1 and names[0].startswith("brushwag-next-"):
-                    break
-            check(len(names) == 1 and names[0].startswith("brushwag-next-"),
-                  "a new build's worker keeps its own copy and drops the old one %s" % names)
+            names = kept(d, keys)
+            check(sorted(names or []) == sorted(keys), "a new build's worker keeps its files and drops the old page "
+                  "%s" % names)
+            counts = {n: c for n, c in server.requests.items() if n != "sw.js"}
+            figures.append("requests for a new build with only the page changed, the worker aside: %s" % counts)
+            check(counts == {"index.html": 1},
+                  "a new build with only the page changed downloads the page alone, once %s" % counts)
             d.refresh()
             wait_for(d, menu, what="the title of the new build")
             check(d.execute_script("return !!document.getElementById('next')"), "the next visit plays the new build")
+            # A new build whose data comes damaged: the worker keeps none of
+            # it and the build before plays on.
+            with open(os.path.join(page, "brushwag.data"), "rb") as f:
+                data = f.read()
+            new_build(page, {"brushwag.data": (damaged(os.path.join(page, "brushwag.data"), "cut in half"),
+                                               data[:-1] + bytes([data[-1] ^ 1]))})
+            server.requests.clear()
+            d.execute_script(DAMAGED_BUILD)
+            state = wait_for(d, "return window.nextWorker != 'looking' && window.nextWorker", timeout=20,
+                             what="the damaged build's worker")
+            names = kept(d, keys, timeout=3)
+            check(state == "redundant" and sorted(names or []) == sorted(keys)
+                  and server.requests.get("brushwag.data", 0) >= 1,
+                  "a worker whose data comes damaged fails (%s), keeps none of it and leaves the build before "
+                  "(data fetched %d times; kept %s)" % (state, server.requests.get("brushwag.data", 0), names))
+            d.refresh()
+            wait_for(d, menu, what="the title after the damaged build")
+            check(d.execute_script("return !!document.getElementById('next')"),
+                  "the build before plays on while the next one comes damaged")
+            d.get(other + "index.html")
+            names = kept(d, players, timeout=3)
+            check(sorted(names or []) == sorted(players),
+                  "the players' page in another folder still has its whole copy %s" % names)
         finally:
             server.shutdown()
 
@@ -863,8 +1170,10 @@ def main():
         for part in (lambda: the_page(d, base, out, figures), lambda: pace(d, base, figures),
                      lambda: keys_play(d, base, out), lambda: gamepad_play(d, base), lambda: log_to_console(d, base),
                      lambda: hidden_tab(d, base), lambda: phone(d, base, out),
+                     lambda: prompt_words(d, base, data_dir, out),
                      lambda: frames_match(d, base, native, data_dir, out), lambda: frame_function(d, base),
-                     lambda: offline(d, web),
+                     lambda: phone_layouts(d, base, out), lambda: button_names(d, base),
+                     lambda: offline(d, web, figures),
                      lambda: no_console_errors(d),
                      lambda: load_errors(d, web, out)):
             # A part that breaks off is one failure; the parts after it still run.

@@ -46,8 +46,11 @@ def make_pictures(out):
     write_png(os.path.join(out, 'gfx', 'trial_parts_320.png'), pictures.make_parts())
     for i in range(6):
         write_png(os.path.join(out, 'gfx', 'chara01_%d.png' % (i + 1)), pictures.make_chara(i))
-    write_png(os.path.join(out, 'gfx', 'title_320.png'), pictures.make_title())
-    write_png(os.path.join(out, 'gfx', 'control.png'), pictures.make_config())
+    for prompts in sorted(pictures.PROMPTS):
+        gfx = os.path.join(out, 'gfx') if prompts == pictures.BASE_PROMPTS else \
+            os.path.join(out, 'prompts', prompts, 'gfx')
+        write_png(os.path.join(gfx, 'title_320.png'), pictures.make_title(prompts))
+        write_png(os.path.join(gfx, 'control.png'), pictures.make_config(prompts))
     for size in (64, 256):
         write_png(os.path.join(out, 'icons', 'brushwag-%d.png' % size), pictures.make_icon(size))
     for size in (16, 22, 24, 32, 48, 64, 128, 256):

@@ -545,6 +545,28 @@ def make_chara(index):
     return img
 
 
+# ------------------------------------------------------------ prompts
+
+# What the title's blinking prompt and the config screen's two hint lines
+# say, for each kind of build. The screens draw them from the same
+# rectangles whatever they say, so only these pictures differ between the
+# builds. Each set names the controls that its players have:
+#   keyboard  brushwag at a keyboard: Return starts, Backspace opens and
+#             changes the config screen, Tab leaves it
+#   early     brushwag_early: Space (or z, x, c, v, a) starts, s and a
+#   handheld  a handheld's own buttons, whatever a port maps them to
+#   touch     the browser's on-screen pad: START, CONFIG and HOLD
+PROMPTS = {
+    'keyboard': ('PRESS ENTER', 'BACKSPACE: CHANGE', 'TAB: BACK TO TITLE'),
+    'early': ('PRESS SPACE', 'S KEY: CHANGE', 'A KEY: BACK TO TITLE'),
+    'handheld': ('PUSH START', 'SAME KEY AGAIN: CHANGE', 'LEAVE KEY: BACK TO TITLE'),
+    'touch': ('TAP START', 'CONFIG: CHANGE', 'START: BACK TO TITLE'),
+}
+# The set in gfx/ itself, which the desktop program reads; the others lie
+# in prompts/<set>/gfx/ under the same file names.
+BASE_PROMPTS = 'keyboard'
+
+
 # ------------------------------------------------------------ title
 
 def draw_title_bg(ctx):
@@ -590,7 +612,8 @@ def draw_title_bg(ctx):
     ctx.restore()
 
 
-def make_title():
+def make_title(prompts=BASE_PROMPTS):
+    start_word = PROMPTS[prompts][0]
     img = Image.new('RGBA', (384, 360), TITLE_KEY + (0,))
     s, ctx = art.surface(320, 240)
     draw_title_bg(ctx)
@@ -620,7 +643,7 @@ def make_title():
             ctx.stroke()
     put(M.TitleLogo, logo)
     put(M.TitlePush, lambda ctx: draw_text(
-        ctx, 'PUSH START', (0, 0, 240, 23), (255, 255, 255), OUTLINE, 2.8, 2.0, sx=3.2,
+        ctx, start_word, (0, 0, 240, 23), (255, 255, 255), OUTLINE, 2.8, 2.0, sx=3.2,
         sy=2.65, shadow=(30, 16, 50)))
 
     def ribbon(ctx):
@@ -707,7 +730,8 @@ def draw_panel(ctx, reversed_):
     draw_pad(ctx, 200, 28, reversed_)
 
 
-def make_config():
+def make_config(prompts=BASE_PROMPTS):
+    change, leave = PROMPTS[prompts][1:]
     img = Image.new('RGBA', (320, 464), TITLE_KEY + (0,))
     s, ctx = art.surface(320, 240)
     ctx.set_source(vgrad(0, 240, [(0, (96, 78, 160)), (1, (56, 44, 100))]))
@@ -723,12 +747,9 @@ def make_config():
     rounded_rect(ctx, 8, 168, 304, 64, 10)
     ctx.set_source_rgba(0, 0, 0, 0.25)
     ctx.fill()
-    # The keys differ between the programs and builds (the README and the
-    # manual page list them), so the picture names the actions: the key
-    # that opened this screen changes the layout.
-    draw_text(ctx, 'SAME KEY AGAIN: CHANGE', (16, 176, 288, 20), (255, 255, 255), OUTLINE, 2.0,
+    draw_text(ctx, change, (16, 176, 288, 20), (255, 255, 255), OUTLINE, 2.0,
               1.2, sx=1.9, sy=2.3)
-    draw_text(ctx, 'LEAVE KEY: BACK TO TITLE', (16, 204, 288, 20), (255, 255, 255), OUTLINE, 2.0,
+    draw_text(ctx, leave, (16, 204, 288, 20), (255, 255, 255), OUTLINE, 2.0,
               1.2, sx=1.9, sy=2.3)
     img.paste(art.flatten(art.to_pil(s), TITLE_KEY), (0, 0))
     for k, reversed_ in ((0, True), (1, False)):
