@@ -42,6 +42,7 @@
 #include "grp_texture.h"
 #include "proc_kib.h"
 #include "sound.h"
+#include "sound_pool.h"
 
 namespace {
 

@@ -50,7 +50,11 @@ add_custom_command(OUTPUT ${WEB_STAGE}/snd.lst
     DEPENDS ${WEB_DATA}/snd.lst VERBATIM)
 add_custom_target(web_stage DEPENDS ${WEB_STAGED})
 
-add_library(brushwag_web_core STATIC ${GAME_SOURCES} ${LOG_SOURCES})
+# The page's side of the platform is built with each page, so the test
+# page's hooks (BRUSHWAG_WEB_TEST) reach it.
+set(WEB_CORE_SOURCES ${GAME_SOURCES})
+list(REMOVE_ITEM WEB_CORE_SOURCES src/web_platform.cpp)
+add_library(brushwag_web_core STATIC ${WEB_CORE_SOURCES} ${LOG_SOURCES})
 target_compile_definitions(brushwag_web_core PUBLIC BUTTON_MAP_${BUTTON_MAP_UPPER}=1)
 target_include_directories(brushwag_web_core PUBLIC src)
 target_link_libraries(brushwag_web_core PRIVATE brushwag_warnings)
@@ -63,7 +67,7 @@ set(WEB_LINK_OPTIONS -sSTB_IMAGE=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     "SHELL:--preload-file ${WEB_STAGE}@/")
 
 function(brushwag_web_page target dir)
-    add_executable(${target} src/bootmain.cpp ${ARGN})
+    add_executable(${target} src/bootmain.cpp src/web_platform.cpp ${ARGN})
     target_link_libraries(${target} PRIVATE brushwag_web_core brushwag_warnings)
     target_link_options(${target} PRIVATE ${WEB_LINK_OPTIONS})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME brushwag SUFFIX .js

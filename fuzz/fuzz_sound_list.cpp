@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sound.h"
+#include "sound_pool.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

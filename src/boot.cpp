@@ -23,6 +23,34 @@ const char *WindowName = "Brushwag - Mofuri no Puzzle";
 constexpr int MapThreshold = 128 * 1024; // bytes
 #endif
 
+// The screen up to the game flow object: the tail of every start.
+static void StartGame(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks)
+{
+    *screen = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
+    TGameScreen_SetWMName(*screen, WindowName);
+    // A quit while a picture loads cuts the load short.
+    TGameTexture_SetQuitCheck(*screen ? (*screen)->Texture : nullptr, InputQuitPending);
+    if (loop) {
+        FrameLoop_Start(loop, *hooks, *screen);
+    }
+    std::srand(1);
+    InputJoyKeySwap(0);
+    if (game) {
+        *game = TGameMain_Create(*screen);
+    }
+}
+
+// The head of every shut-down.
+static void StopGame(TGameScreen **screen, TGameMain **game)
+{
+    if (game) {
+        TGameMain_Destroy(*game);
+        *game = nullptr;
+    }
+    TGameScreen_Destroy(*screen);
+    *screen = nullptr;
+}
+
 bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks)
 {
 #if defined(__GLIBC__)
@@ -38,6 +66,9 @@ bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const F
     // Timer, audio, video and joystick.
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
         Debugger("SDL_Init failed: %s\n", SDL_GetError());
+        // Whatever came up before the failing part (SDL 1.2 starts its
+        // timer first) is not left running for the caller.
+        SDL_Quit();
         return false;
     }
     // The game reads the clock and waits through SDL_GetTicks and SDL_Delay
@@ -46,38 +77,28 @@ bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const F
     SDL_QuitSubSystem(SDL_INIT_TIMER);
     InputInit();
     SoundInit();
-    Boot_StartGame(screen, game, loop, hooks);
+    StartGame(screen, game, loop, hooks);
     return true;
-}
-
-void Boot_StartGame(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks)
-{
-    *screen = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
-    TGameScreen_SetWMName(*screen, WindowName);
-    if (loop) {
-        FrameLoop_Start(loop, *hooks, *screen);
-    }
-    std::srand(1);
-    InputJoyKeySwap(0);
-    if (game) {
-        *game = TGameMain_Create(*screen);
-    }
-}
-
-void Boot_StopGame(TGameScreen **screen, TGameMain **game)
-{
-    if (game) {
-        TGameMain_Destroy(*game);
-        *game = nullptr;
-    }
-    TGameScreen_Destroy(*screen);
-    *screen = nullptr;
 }
 
 void Boot_Stop(TGameScreen **screen, TGameMain **game)
 {
-    Boot_StopGame(screen, game);
+    StopGame(screen, game);
     SoundFree();
     InputFree();
     SDL_Quit();
+}
+
+void Boot_Suspend(TGameScreen **screen, TGameMain **game)
+{
+    StopGame(screen, game);
+    SoundMusicStop();
+    SoundSEStop();
+    InputFree();
+}
+
+void Boot_Resume(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks)
+{
+    InputInit();
+    StartGame(screen, game, loop, hooks);
 }

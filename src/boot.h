@@ -16,8 +16,9 @@ extern const char *WindowName;
 // given, started with `hooks`), the seed and the standard button layout,
 // then the game flow object into *game. With `game` null it stops before
 // the game flow, for a test that builds its own game on the screen.
-// False when the platform library cannot start: that is logged, and none
-// of the game's modules has been started.
+// False when the platform library cannot start: that is logged, whatever
+// part of it had come up is shut again, and none of the game's modules has
+// been started.
 bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks);
 
 // Shut-down in the reverse order; both objects may be null, and both
@@ -25,8 +26,10 @@ bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const F
 void Boot_Stop(TGameScreen **screen, TGameMain **game);
 
 // The two halves that a page closes and opens again after a quit, while it
-// keeps the platform library and the sound device open: the screen up to
-// the game flow object (the tail of Boot_Start), and their shut-down (the
-// head of Boot_Stop).
-void Boot_StartGame(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks);
-void Boot_StopGame(TGameScreen **screen, TGameMain **game);
+// keeps the platform library and the sound device open (the browser would
+// not open sound again without a fresh press). Suspend is Boot_Stop short
+// of those two: the game flow, the screen, the music and effects stopped,
+// input. Resume is Boot_Start after them: input, then the screen up to the
+// game flow object.
+void Boot_Suspend(TGameScreen **screen, TGameMain **game);
+void Boot_Resume(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks);

@@ -1,9 +1,11 @@
 // The one way in for every data file the game reads: pictures, effects,
 // music and the sound list. A file reaches SDL_image or SDL_mixer only as
-// bytes in memory that passed the check for its kind, so a damaged file, a
-// FIFO or a device is a failed load and never a hang or a crash in a library.
-// No SDL and no state here: the graphics and sound modules hand the bytes on,
-// from any thread, and they write the log line of a refusal.
+// bytes in memory that passed the check for its kind, at home and on a page
+// alike (the page's decoders take the same bytes, through web_platform), so
+// a damaged file, a FIFO or a device is a failed load and never a hang or a
+// crash in a library. No SDL and no state here: the graphics and sound
+// modules hand the bytes on, from any thread, and they write the log line of
+// a refusal.
 #pragma once
 
 #include <cstddef>

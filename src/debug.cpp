@@ -13,10 +13,7 @@
 #include <cstdlib>
 
 #include "common.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
+#include "web_platform.h"
 
 namespace {
 
@@ -85,11 +82,7 @@ void Debugger(const char *text, ...)
             std::vsnprintf(line, static_cast<std::size_t>(length) + 1, text, again);
             // A full disk shows here, not at open: say so as a failed open does.
             written = WriteAll(fd, line, static_cast<std::size_t>(length));
-#ifdef __EMSCRIPTEN__
-            // A page's log file lives in its memory, out of sight: the
-            // console is where a player or developer can read it.
-            emscripten_log(EM_LOG_CONSOLE, "%s", line);
-#endif
+            WebLog(line);
             std::free(line);
         } else {
             written = false;

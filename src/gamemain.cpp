@@ -2,8 +2,6 @@
 // screen, and the trial game in between. Owns the trial while it runs.
 #include "gamemain.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -82,11 +80,8 @@ static void SetPiece(TGameSprite *spr, SDL_Surface *tex, int x, int y, const She
 static SDL_Surface *LoadScreenPicture(TGameMain *self, const char *file)
 {
     TGameScreen_LoadTexture(self->screen, TextureScreen, file);
-    SDL_Surface *pic = TGameScreen_GetTexture(self->screen, TextureScreen);
-    if (pic) {
-        SDL_SetColorKey(pic, SDL_SRCCOLORKEY, SDL_MapRGB(pic->format, TitleKeyR, TitleKeyG, TitleKeyB));
-    }
-    return pic;
+    TGameScreen_KeyTexture(self->screen, TextureScreen, TitleKeyR, TitleKeyG, TitleKeyB);
+    return TGameScreen_GetTexture(self->screen, TextureScreen);
 }
 
 int TGameMain_LogoY(int titletimer)

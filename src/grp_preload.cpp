@@ -16,6 +16,7 @@
 #include "datafile.h"
 #include "grp_screen.h"
 #include "grp_texture.h"
+#include "web_platform.h"
 
 struct TGamePreload {
     SDL_Thread *thread = nullptr;
@@ -34,7 +35,6 @@ struct TGamePreload {
     DataRefusal why{}; // when not opened: the reason, for standard error
 };
 
-#ifndef __EMSCRIPTEN__
 // Asked at every read of a decode: a quit ends it early, so that shutting
 // down never waits for a long picture.
 static int Quitting(void *arg)
@@ -82,7 +82,6 @@ static int DecodeAhead(void *arg)
     SDL_mutexV(self->lock);
     return 0;
 }
-#endif
 
 static void FreeParts(TGamePreload *self)
 {
@@ -93,11 +92,8 @@ static void FreeParts(TGamePreload *self)
 
 TGamePreload *TGamePreload_Create(TGameScreen *screen)
 {
-#ifdef __EMSCRIPTEN__
-    (void)screen;
-    return nullptr;
-#else
-    if (!screen || !screen->Texture) {
+    // A page has no thread to decode on.
+    if (WebPage || !screen || !screen->Texture) {
         return nullptr;
     }
     auto *self = new (std::nothrow) TGamePreload;
@@ -118,7 +114,6 @@ TGamePreload *TGamePreload_Create(TGameScreen *screen)
         return nullptr;
     }
     return self;
-#endif
 }
 
 // Under the lock: waits for the decode under way.

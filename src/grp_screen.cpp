@@ -10,8 +10,8 @@
 #include <new>
 
 #include "debug.h"
-#include "grp_keying.h"
 #include "grp_zoomrot.h"
+#include "web_platform.h"
 
 // Written as a raw pixel, not mapped: with the usual 32-bit layout it is a
 // dark blue of red 0, green 0, blue 64.
@@ -146,6 +146,17 @@ SDL_Surface *TGameScreen_GetTexture(TGameScreen *self, int id)
         return nullptr;
     }
     return TGameTexture_GetTexture(self->Texture, id);
+}
+
+void TGameScreen_KeyTexture(TGameScreen *self, int id, int r, int g, int b)
+{
+    SDL_Surface *pic = TGameScreen_GetTexture(self, id);
+    if (!pic) {
+        return;
+    }
+    SDL_SetColorKey(
+        pic, SDL_SRCCOLORKEY,
+        SDL_MapRGB(pic->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
 }
 
 // The sprite's source and destination rectangles, as the blitter takes them.
@@ -392,29 +403,30 @@ void TGameScreen_RefreshScreen(TGameScreen *self)
     if (!self || !self->Screen) {
         return;
     }
-#ifdef __EMSCRIPTEN__
-    // In the browser the screen is the page's canvas itself, shown as it
-    // stands when the frame returns, so the clearing comes before the
-    // drawing; and its pixels are laid out another way, so the colour of
-    // the raw pixel is mapped. The first frame is drawn over black, as here.
-    // Nothing is keyed there, so no clear is ever left owed.
-    static bool drawn = false;
-    if (drawn) {
-        SDL_FillRect(self->Screen, nullptr,
-                     SDL_MapRGB(self->Screen->format, (ClearPixel >> 16) & 0xFF, (ClearPixel >> 8) & 0xFF,
-                                ClearPixel & 0xFF));
-    }
-    drawn = true;
-    TGameScreen_DispScreen(self);
-#else
-    TGameScreen_DispScreen(self);
-    SDL_UpdateRect(self->Screen, 0, 0, static_cast<Uint32>(self->Width), static_cast<Uint32>(self->Height));
-    if (self->cache && self->cache->cover.covered) {
-        self->cache->cover.owed = true; // the next frame settles it
+    if (WebPage) {
+        // In the browser the screen is the page's canvas itself, shown as it
+        // stands when the frame returns, so the clearing comes before the
+        // drawing; and its pixels are laid out another way, so the colour of
+        // the raw pixel is mapped. The first frame is drawn over black, as
+        // here. Nothing is keyed there, so no clear is ever left owed.
+        static bool drawn = false;
+        if (drawn) {
+            SDL_FillRect(self->Screen, nullptr,
+                         SDL_MapRGB(self->Screen->format, (ClearPixel >> 16) & 0xFF, (ClearPixel >> 8) & 0xFF,
+                                    ClearPixel & 0xFF));
+        }
+        drawn = true;
+        TGameScreen_DispScreen(self);
     } else {
-        SDL_FillRect(self->Screen, nullptr, ClearPixel);
+        TGameScreen_DispScreen(self);
+        SDL_UpdateRect(self->Screen, 0, 0, static_cast<Uint32>(self->Width),
+                       static_cast<Uint32>(self->Height));
+        if (self->cache && self->cache->cover.covered) {
+            self->cache->cover.owed = true; // the next frame settles it
+        } else {
+            SDL_FillRect(self->Screen, nullptr, ClearPixel);
+        }
     }
-#endif
     TGameTexture_FrameDone(self->Texture);
 }
 

@@ -35,6 +35,10 @@ void TGameScreen_LoadTexture(TGameScreen *self, int num, const char *filename);
 void TGameScreen_LoadTexturePure(TGameScreen *self, int num, const char *filename);
 TGameSprite *TGameScreen_GetSprite(TGameScreen *self, int id); // nullptr outside 0-1023
 SDL_Surface *TGameScreen_GetTexture(TGameScreen *self, int id);
+// The colour key RGB (r, g, b), mapped to the picture's own format, on the
+// picture in bank slot `id`; an empty slot (a picture that failed to load)
+// is left as it is.
+void TGameScreen_KeyTexture(TGameScreen *self, int id, int r, int g, int b);
 void TGameScreen_DispScreen(TGameScreen *self);
 void TGameScreen_RefreshScreen(TGameScreen *self);
 void Render(TGameScreen *self, TGameSprite *spr);

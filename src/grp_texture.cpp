@@ -13,8 +13,7 @@
 
 #include "datafile.h"
 #include "debug.h"
-#include "grp_keying.h"
-#include "input.h"
+#include "web_platform.h"
 
 namespace {
 
@@ -79,7 +78,6 @@ static void DropSlotCache(TGameTexture *self, int num)
     }
 }
 
-#ifndef __EMSCRIPTEN__
 // The checked bytes as the decoder reads them, with a question between reads
 // that lets the caller abandon a long decode.
 struct PictureReader {
@@ -96,7 +94,10 @@ static PictureReader *ReaderOf(SDL_RWops *rw)
     return static_cast<PictureReader *>(rw->hidden.unknown.data1);
 }
 
-static int ReaderSeek(SDL_RWops *rw, int offset, int whence)
+// The reader's calls take the offsets and counts of the SDL they are built
+// against, as its reader record has them: int at home (the page's SDL, which
+// never gets this reader, has wider ones).
+template <typename Offset> static Offset ReaderSeek(SDL_RWops *rw, Offset offset, int whence)
 {
     PictureReader *r = ReaderOf(rw);
     const long long base = whence == RW_SEEK_SET ? 0
@@ -108,10 +109,10 @@ static int ReaderSeek(SDL_RWops *rw, int offset, int whence)
         return -1;
     }
     r->pos = static_cast<std::size_t>(to);
-    return static_cast<int>(to);
+    return static_cast<Offset>(to);
 }
 
-static int ReaderRead(SDL_RWops *rw, void *ptr, int size, int maxnum)
+template <typename Count> static Count ReaderRead(SDL_RWops *rw, void *ptr, Count size, Count maxnum)
 {
     PictureReader *r = ReaderOf(rw);
     // Asked at every read: the gate cut the image data into pieces small
@@ -121,7 +122,7 @@ static int ReaderRead(SDL_RWops *rw, void *ptr, int size, int maxnum)
     }
     if (r->stopped) {
         SDL_SetError("load abandoned");
-        return -1;
+        return static_cast<Count>(-1);
     }
     if (size <= 0 || maxnum <= 0) {
         return 0;
@@ -130,12 +131,12 @@ static int ReaderRead(SDL_RWops *rw, void *ptr, int size, int maxnum)
     const std::size_t n = std::min(static_cast<std::size_t>(maxnum), (r->size - r->pos) / each);
     std::memcpy(ptr, r->data + r->pos, n * each);
     r->pos += n * each;
-    return static_cast<int>(n);
+    return static_cast<Count>(n);
 }
 
-static int ReaderWrite(SDL_RWops *, const void *, int, int)
+template <typename Count> static Count ReaderWrite(SDL_RWops *, const void *, Count, Count)
 {
-    return -1;
+    return static_cast<Count>(-1);
 }
 
 static int ReaderClose(SDL_RWops *rw)
@@ -146,7 +147,9 @@ static int ReaderClose(SDL_RWops *rw)
 
 // The picture in a file that passed the gate; nullptr when the decoder
 // refuses it all the same (the reason in *why), or when `stop` said so.
-static SDL_Surface *DecodeBytes(const DataFile &file, DataRefusal *why, int (*stop)(void *), void *stop_arg)
+// Not called on a page (DecodeChecked).
+[[maybe_unused]] static SDL_Surface *DecodeBytes(const DataFile &file, DataRefusal *why, int (*stop)(void *),
+                                                 void *stop_arg)
 {
     PictureReader reader{file.data, file.size, 0, stop, stop_arg, false};
     SDL_Surface *plane = nullptr;
@@ -182,7 +185,19 @@ static SDL_Surface *DecodeBytes(const DataFile &file, DataRefusal *why, int (*st
     }
     return plane;
 }
-#endif
+
+// The checked bytes to the decoder: a page's SDL has decoders and readers
+// of its own (web_platform), and a page is not quit, so nothing is asked.
+static SDL_Surface *DecodeChecked(const DataFile &file, DataRefusal *why, int (*stop)(void *), void *stop_arg)
+{
+    if constexpr (WebPage) {
+        (void)stop;
+        (void)stop_arg;
+        return WebDecodePicture(file, why);
+    } else {
+        return DecodeBytes(file, why, stop, stop_arg);
+    }
+}
 
 SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int (*stop)(void *),
                                         void *stop_arg)
@@ -191,19 +206,8 @@ SDL_Surface *TGameTexture_DecodePicture(const char *path, DataRefusal *why, int 
     if (!DataFile_Load(path, DataKind::Picture, &file, why)) {
         return nullptr;
     }
-#ifdef __EMSCRIPTEN__
-    // The browser's image calls take no kind and decode only by name.
-    (void)stop;
-    (void)stop_arg;
+    SDL_Surface *plane = DecodeChecked(file, why, stop, stop_arg);
     DataFile_Free(&file);
-    SDL_Surface *plane = IMG_Load(path);
-    if (!plane) {
-        DataRefusal_Say(why, "the decoder refused it: %s", SDL_GetError());
-    }
-#else
-    SDL_Surface *plane = DecodeBytes(file, why, stop, stop_arg);
-    DataFile_Free(&file);
-#endif
     return plane;
 }
 
@@ -212,18 +216,17 @@ namespace {
 // Asked between reads of a picture the main thread decodes: has a quit
 // come? The event is left for the frame loop.
 struct QuitWatch {
+    int (*quit_pending)(uint32_t *pumped);
     uint32_t pumped; // ticks
     bool quitting;
 };
 
-#ifndef __EMSCRIPTEN__
 int QuitAsked(void *arg)
 {
     auto *w = static_cast<QuitWatch *>(arg);
-    w->quitting = InputQuitPending(&w->pumped) != 0;
+    w->quitting = w->quit_pending(&w->pumped) != 0;
     return w->quitting ? 1 : 0;
 }
-#endif
 
 } // namespace
 
@@ -252,7 +255,15 @@ TGameTexture *TGameTexture_Create()
         b = nullptr;
     }
     self->cache = new (std::nothrow) TGameTextureCache;
+    self->quit_pending = nullptr;
     return self;
+}
+
+void TGameTexture_SetQuitCheck(TGameTexture *self, int (*quit_pending)(uint32_t *pumped))
+{
+    if (self) {
+        self->quit_pending = quit_pending;
+    }
 }
 
 void TGameTexture_Destroy(TGameTexture *self)
@@ -300,15 +311,10 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
         return;
     }
     EmptySlot(self, num);
-    QuitWatch watch{SDL_GetTicks(), false};
+    QuitWatch watch{self->quit_pending, SDL_GetTicks(), false};
     DataRefusal why{};
-    // With no video there is no event queue to look at; the page's loads
-    // are quick, and a page is not quit.
-#ifdef __EMSCRIPTEN__
-    int (*const stop)(void *) = nullptr;
-#else
-    int (*const stop)(void *) = SDL_WasInit(SDL_INIT_VIDEO) ? QuitAsked : nullptr;
-#endif
+    // With no video there is no event queue to look at.
+    int (*const stop)(void *) = self->quit_pending && SDL_WasInit(SDL_INIT_VIDEO) ? QuitAsked : nullptr;
     SDL_Surface *plane = filename ? TGameTexture_DecodePicture(filename, &why, stop, &watch) : nullptr;
     if (!plane) {
         // A load cut short for a quit is no fault of the file.
@@ -320,17 +326,15 @@ void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Su
     self->bitmap[num] = Converted(plane, GameScreen ? GameScreen->format : nullptr, preconv);
 }
 
-#ifndef __EMSCRIPTEN__
 SDL_Surface *TGameTexture_Decode(const DataFile *file, SDL_PixelFormat *format, int preconv, int *opened,
                                  DataRefusal *why, int (*stop)(void *), void *stop_arg)
 {
-    SDL_Surface *plane = file && file->data ? DecodeBytes(*file, why, stop, stop_arg) : nullptr;
+    SDL_Surface *plane = file && file->data ? DecodeChecked(*file, why, stop, stop_arg) : nullptr;
     if (opened) {
         *opened = plane ? 1 : 0;
     }
     return plane ? Converted(plane, format, preconv) : nullptr;
 }
-#endif
 
 void TGameTexture_Put(TGameTexture *self, int num, const char *filename, SDL_Surface *picture, int opened,
                       const char *why)

@@ -4,6 +4,8 @@
 
 #include <SDL_video.h> // SDL_Rect, kept by value below
 
+#include <cstdint>
+
 struct SDL_Surface;
 
 constexpr int TextureMax = 16;
@@ -14,6 +16,7 @@ struct TGameTexture {
     int texture_id;
     SDL_Surface *bitmap[TextureMax];
     TGameTextureCache *cache; // pieces cut from the slots; nullptr: everything drawn the plain way
+    int (*quit_pending)(uint32_t *pumped); // see TGameTexture_SetQuitCheck; nullptr: none
 };
 
 TGameTexture *TGameTexture_Create();           // nullptr when out of memory
@@ -21,6 +24,11 @@ void TGameTexture_Destroy(TGameTexture *self); // accepts nullptr
 void TGameTexture_Load(TGameTexture *self, int num, const char *filename, SDL_Surface *GameScreen,
                        int preconv);
 SDL_Surface *TGameTexture_GetTexture(TGameTexture *self, int index); // nullptr outside 0-15
+// What a load asks between the decoder's reads: has a quit come? It is
+// given the tick of its last look at the events, which it may update
+// (InputQuitPending). A load abandoned so leaves its slot empty and logs
+// nothing. A bank without one (the default) decodes every picture to its end.
+void TGameTexture_SetQuitCheck(TGameTexture *self, int (*quit_pending)(uint32_t *pumped));
 
 // A load in two halves, so that the slow half can run ahead of time on a
 // thread of its own (grp_preload). Decode takes a file that passed the gate

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "debug.h"
+#include "web_platform.h"
 
 SDL_Event event;
 _SDL_Joystick *JoyPtr[2];
@@ -53,7 +54,6 @@ const uint32_t PspButtonMap[] = {
 constexpr int PspButtons = sizeof(PspButtonMap) / sizeof(PspButtonMap[0]);
 constexpr int PcButtons = 8;
 
-#ifdef __EMSCRIPTEN__
 // A browser lays every gamepad out the same way: the first eight buttons as
 // the pc joystick's, then Back, Start, the two stick presses and the d-pad,
 // which comes as buttons too.
@@ -84,25 +84,24 @@ void joy_read_button_up_web(SDL_JoyButtonEvent *button)
 {
     WebButton(button, SDL_RELEASED);
 }
-#endif
 
 // The button map in force; a handheld build picks its own at configure time.
-#if defined(__EMSCRIPTEN__)
-void (*const ButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_web;
-void (*const ButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_web;
-#elif defined(BUTTON_MAP_PSP) && BUTTON_MAP_PSP
-void (*const ButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_psp;
-void (*const ButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_psp;
+#if defined(BUTTON_MAP_PSP) && BUTTON_MAP_PSP
+constexpr void (*MapButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_psp;
+constexpr void (*MapButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_psp;
 #elif defined(BUTTON_MAP_GP2X) && BUTTON_MAP_GP2X
-void (*const ButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_gp2x;
-void (*const ButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_gp2x;
+constexpr void (*MapButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_gp2x;
+constexpr void (*MapButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_gp2x;
 #elif defined(BUTTON_MAP_GP2X_REV) && BUTTON_MAP_GP2X_REV
-void (*const ButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_gp2x_rev;
-void (*const ButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_gp2x_rev;
+constexpr void (*MapButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_gp2x_rev;
+constexpr void (*MapButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_gp2x_rev;
 #else
-void (*const ButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_pc;
-void (*const ButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_pc;
+constexpr void (*MapButtonDown)(SDL_JoyButtonEvent *) = joy_read_button_down_pc;
+constexpr void (*MapButtonUp)(SDL_JoyButtonEvent *) = joy_read_button_up_pc;
 #endif
+// A page's gamepads all have the browser's layout, whatever the device map.
+void (*const ButtonDown)(SDL_JoyButtonEvent *) = WebPage ? joy_read_button_down_web : MapButtonDown;
+void (*const ButtonUp)(SDL_JoyButtonEvent *) = WebPage ? joy_read_button_up_web : MapButtonUp;
 
 } // namespace
 
@@ -145,7 +144,6 @@ void InputFree()
     }
 }
 
-#ifdef __EMSCRIPTEN__
 // A browser shows a gamepad to the page only once a button of it is pressed
 // there, long after start, so a side with none looks again at every poll.
 static void OpenLateJoysticks()
@@ -157,15 +155,12 @@ static void OpenLateJoysticks()
         }
     }
 }
-#endif
 
 int InputQuitPending(uint32_t *pumped)
 {
-#ifdef __EMSCRIPTEN__
-    // The page's loads are quick, and a page is not quit.
-    (void)pumped;
-    return 0;
-#else
+    if (WebPage) {
+        return 0; // the page's loads are quick, and a page is not quit
+    }
     constexpr uint32_t PumpEvery = 50; // ms
     if (SDL_GetTicks() - *pumped >= PumpEvery) {
         *pumped = SDL_GetTicks();
@@ -173,14 +168,13 @@ int InputQuitPending(uint32_t *pumped)
     }
     SDL_Event e;
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0 ? 1 : 0;
-#endif
 }
 
 void InputPoll()
 {
-#ifdef __EMSCRIPTEN__
-    OpenLateJoysticks();
-#endif
+    if (WebPage) {
+        OpenLateJoysticks();
+    }
     // A quit request lives for exactly one poll.
     AppExit = 0;
     for (int i = 0; i < SideMax; i++) {

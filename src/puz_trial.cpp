@@ -2,8 +2,6 @@
 // player's hold-and-drag control. Owns its display, which owns the rules.
 #include "puz_trial.h"
 
-#include <SDL.h>
-
 #include <new>
 
 #include "grp_preload.h"
@@ -34,19 +32,6 @@ constexpr int CursorRightColumn = FieldWidth - 1;
 static TPuzzleBase *Base(TPuzzleTrial *self)
 {
     return self->super ? self->super->super : nullptr;
-}
-
-// A picture that failed to load leaves its slot empty; keying it would
-// dereference nothing, and the game draws on without it.
-static void KeySlot(TGameScreen *screen, int slot, int r, int g, int b)
-{
-    SDL_Surface *pic = TGameScreen_GetTexture(screen, slot);
-    if (!pic) {
-        return;
-    }
-    SDL_SetColorKey(
-        pic, SDL_SRCCOLORKEY,
-        SDL_MapRGB(pic->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
 }
 
 TPuzzleTrial *TPuzzleTrial_Create(TGameScreen *scr, int level)
@@ -248,9 +233,9 @@ void TPuzzleTrial_LoadTexture(TPuzzleTrial *self)
         return;
     }
     TGameScreen_LoadTexture(self->screen, TextureParts, PartsPictureFile);
-    KeySlot(self->screen, TextureParts, PartsKeyR, PartsKeyG, PartsKeyB);
+    TGameScreen_KeyTexture(self->screen, TextureParts, PartsKeyR, PartsKeyG, PartsKeyB);
     TGameScreen_LoadTexture(self->screen, TextureCharacter, CharaPictureFiles[0]);
-    KeySlot(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
+    TGameScreen_KeyTexture(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
     if (!self->chara_ahead) {
         self->chara_ahead = TGamePreload_Create(self->screen);
     }
@@ -276,5 +261,5 @@ void ChangeCharacter(TPuzzleTrial *self, int level)
             }
         }
     }
-    KeySlot(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
+    TGameScreen_KeyTexture(self->screen, TextureCharacter, CharaKeyR, CharaKeyG, CharaKeyB);
 }

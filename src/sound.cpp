@@ -12,6 +12,8 @@
 #include "datafile.h"
 #include "debug.h"
 #include "input.h"
+#include "sound_pool.h"
+#include "web_platform.h"
 
 char BGMPool[BGMMax][BGMNameSize];
 Mix_Chunk *SEPool[SEMax];
@@ -56,24 +58,8 @@ void FreeMusic()
     DataFile_Free(&MusicData);
 }
 
-#ifdef __EMSCRIPTEN__
-// The browser build ships its tracks rendered to OGG under the same numbers,
-// and its mixer loads neither from memory nor by type: there the checked
-// file is handed on by name, from the page's own preloaded folder.
-Mix_Music *LoadMusic(const char *name, DataRefusal *why)
-{
-    DataFile file{};
-    const int ok = DataFile_Load(name, DataKind::MusicOgg, &file, why);
-    DataFile_Free(&file);
-    return ok ? Mix_LoadMUS(name) : nullptr;
-}
-
-Mix_Chunk *DecodeEffect(const char *name, const DataFile &)
-{
-    return Mix_LoadWAV_RW(SDL_RWFromFile(name, "rb"), 1);
-}
-#else
-Mix_Music *LoadMusic(const char *name, DataRefusal *why)
+// Not called on a page (LoadTrack).
+[[maybe_unused]] Mix_Music *LoadMusic(const char *name, DataRefusal *why)
 {
     if (!DataFile_Load(name, DataKind::Music, &MusicData, why)) {
         return nullptr;
@@ -101,12 +87,27 @@ Mix_Music *LoadMusic(const char *name, DataRefusal *why)
     return music;
 }
 
-// The chunk gets its own converted copy of the samples.
+// The chunk gets its own converted copy of the samples. A page's mixer
+// decodes a copy of the bytes too, but leaves its reader to be freed.
 Mix_Chunk *DecodeEffect(const char *, const DataFile &file)
 {
-    return Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data, static_cast<int>(file.size)), 1);
+    SDL_RWops *rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 1);
+    if (WebPage) {
+        SDL_FreeRW(rw);
+    }
+    return chunk;
 }
-#endif
+
+// A page's tracks and its mixer are its own (web_platform).
+Mix_Music *LoadTrack(const char *name, DataRefusal *why)
+{
+    if constexpr (WebPage) {
+        return WebLoadMusic(name, why);
+    } else {
+        return LoadMusic(name, why);
+    }
+}
 
 // All effects loaded together may hold at most this much after conversion
 // to the mixer's format; the shipped seven hold 320 KB. One 4 MB effect at
@@ -218,7 +219,7 @@ void PlayMusic(int req, int loops)
         return;
     }
     DataRefusal why{};
-    SoundTrack = LoadMusic(BGMPool[req], &why);
+    SoundTrack = LoadTrack(BGMPool[req], &why);
     if (!SoundTrack) {
         MusicFailed[req] = true;
         Debugger("Mix_LoadMUS failed: Cannot open %s\n", BGMPool[req]);

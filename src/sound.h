@@ -5,16 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 
-struct Mix_Chunk;
-struct _Mix_Music;
-
 constexpr int BGMMax = 32;
 constexpr int SEMax = 64;
 constexpr int BGMNameSize = 256;
 
 extern char BGMPool[BGMMax][BGMNameSize];
-extern Mix_Chunk *SEPool[SEMax];
-extern _Mix_Music *SoundTrack;
 extern int SoundEnable;
 extern int track; // not a music track: the mixing channel the next effect plays on, 0 to 7
 

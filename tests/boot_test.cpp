@@ -56,6 +56,7 @@ TEST(Boot, StartsThePlayersProgramAndStopsAllOfIt)
         ASSERT_NE(nullptr, scr);
         EXPECT_EQ(320, scr->Width);
         EXPECT_EQ(240, scr->Height);
+        EXPECT_EQ(InputQuitPending, scr->Texture->quit_pending) << "a quit cuts a picture's load short";
         // The frame loop's first time budget starts on the loop's own clock.
         EXPECT_EQ(1234, loop.BeforeTiming);
         EXPECT_EQ(scr, loop.screen);
@@ -76,6 +77,43 @@ TEST(Boot, StartsThePlayersProgramAndStopsAllOfIt)
     }
 }
 
+// The page's quit and its new start: everything of the game goes and comes
+// back as at a first start, while the platform library and the sound device
+// stay open.
+TEST(Boot, SuspendKeepsThePlatformAndResumeStartsTheGameAgain)
+{
+    TGameScreen *scr = nullptr;
+    TGameMain *gm = nullptr;
+    FrameLoop loop{};
+    const FrameHooks hooks = {FixedTicks, NoDelay, NoPoll, TGameMain_Poll, NoRefresh, NoQuit};
+    ASSERT_TRUE(Boot_Start(&scr, &gm, &loop, &hooks));
+    TGameMain_Poll(gm, 1);
+    InputJoyKeySwap(1);
+    std::srand(7);
+
+    Boot_Suspend(&scr, &gm);
+    EXPECT_EQ(nullptr, scr);
+    EXPECT_EQ(nullptr, gm);
+    EXPECT_NE(0u, SDL_WasInit(SDL_INIT_VIDEO));
+    EXPECT_NE(0u, SDL_WasInit(SDL_INIT_AUDIO));
+
+    loop.FrameCounter = 99;
+    Boot_Resume(&scr, &gm, &loop, &hooks);
+    const int first = std::rand();
+    ASSERT_NE(nullptr, scr);
+    ASSERT_NE(nullptr, gm);
+    EXPECT_EQ(TitleInit, gm->step);
+    EXPECT_EQ(scr, gm->screen);
+    EXPECT_EQ(scr, loop.screen);
+    EXPECT_EQ(0, loop.FrameCounter);
+    EXPECT_EQ(0, GpKeySwap) << "the standard button layout again";
+    std::srand(1);
+    EXPECT_EQ(std::rand(), first) << "a new start seeds the generator with 1 again";
+
+    Boot_Stop(&scr, &gm);
+    EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_EVERYTHING));
+}
+
 TEST(Boot, PlatformFailureIsLoggedAndStartsNothing)
 {
     const char *before = std::getenv("SDL_VIDEODRIVER");
@@ -85,8 +123,7 @@ TEST(Boot, PlatformFailureIsLoggedAndStartsNothing)
     TGameScreen *scr = nullptr;
     TGameMain *gm = nullptr;
     const bool started = Boot_Start(&scr, &gm, nullptr, nullptr);
-    const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    SDL_Quit(); // parts that came up before the failing one
+    const Uint32 left = SDL_WasInit(SDL_INIT_EVERYTHING);
     unsetenv("BRUSHWAG_DEBUG");
     sys_debug = 0;
     if (before) {
@@ -96,7 +133,7 @@ TEST(Boot, PlatformFailureIsLoggedAndStartsNothing)
     }
 
     EXPECT_FALSE(started);
-    EXPECT_FALSE(video);
+    EXPECT_EQ(0u, left) << "no part of the platform library is left running";
     EXPECT_EQ(nullptr, scr);
     EXPECT_EQ(nullptr, gm);
     std::ifstream in("debug.log");

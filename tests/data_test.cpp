@@ -16,6 +16,7 @@
 
 #include "sheet_map.h"
 #include "sound.h"
+#include "sound_pool.h"
 #include "support/data_picture.h"
 #include "support/sound_data_copy.h"
 

@@ -122,6 +122,30 @@ TEST_F(Screen, GetSpriteAndTextureRanges)
     EXPECT_EQ(24, TGameScreen_GetTexture(scr, 14)->format->BitsPerPixel);
 }
 
+// The one place the game's pictures get their colour keys: mapped to each
+// picture's own format (converted to the screen's, or kept as loaded), and
+// nothing at all for an empty slot, a bad slot or no screen.
+TEST_F(Screen, KeyTextureKeysThePictureInItsOwnFormat)
+{
+    TGameScreen_LoadTexture(scr, 2, "sheet.bmp");
+    TGameScreen_LoadTexturePure(scr, 8, "sheet.bmp");
+    for (int slot : {2, 8}) {
+        SCOPED_TRACE(slot);
+        TGameScreen_KeyTexture(scr, slot, 102, 102, 102);
+        const SDL_Surface *pic = TGameScreen_GetTexture(scr, slot);
+        ASSERT_NE(nullptr, pic);
+        EXPECT_NE(0u, pic->flags & SDL_SRCCOLORKEY);
+        EXPECT_EQ(SDL_MapRGB(pic->format, 102, 102, 102), pic->format->colorkey);
+    }
+    EXPECT_NE(TGameScreen_GetTexture(scr, 2)->format->BitsPerPixel,
+              TGameScreen_GetTexture(scr, 8)->format->BitsPerPixel);
+    for (int slot : {-1, 0, 16}) {
+        TGameScreen_KeyTexture(scr, slot, 0, 0, 0);
+        EXPECT_EQ(nullptr, TGameScreen_GetTexture(scr, slot));
+    }
+    TGameScreen_KeyTexture(nullptr, 2, 0, 0, 0);
+}
+
 TEST_F(Screen, HigherSlotIsOnTop)
 {
     SDL_Surface *t = LoadSheet(2, false);

@@ -16,6 +16,7 @@
 
 #include "datafile.h"
 #include "grp_fixtures.h"
+#include "input.h"
 #include "support/bad_files.h"
 
 using namespace grpfix;
@@ -269,22 +270,33 @@ TEST_F(TextureBank, DecoderSeesOnlyThePicture)
 }
 
 // A quit (SIGTERM, SIGINT and the close button all become one) abandons a
-// picture's decode; the slot stays empty with no log line, as the file is
-// not at fault, and the quit is left for the frame loop.
+// picture's decode in a bank handed the input's quit check; the slot stays
+// empty with no log line, as the file is not at fault, and the quit is left
+// for the frame loop. A bank without a check decodes on.
 TEST_F(TextureBank, LoadIsAbandonedForAQuit)
 {
     badfile::Write("title.png", badfile::Read(std::string(BRUSHWAG_DATA_DIR) + "/gfx/title_320.png"));
     sys_debug = 1;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    ASSERT_EQ(0, SDL_PushEvent(&quit));
-    TGameTexture_Load(bank, 0, "title.png", screen, 1);
-    EXPECT_EQ(nullptr, TGameTexture_GetTexture(bank, 0));
-    EXPECT_EQ("", ReadFile("debug.log"));
-    SDL_Event e;
-    ASSERT_EQ(1, SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUITMASK));
-    TGameTexture_Load(bank, 0, "title.png", screen, 1);
-    EXPECT_NE(nullptr, TGameTexture_GetTexture(bank, 0));
+    struct Case {
+        const char *name;
+        int (*check)(uint32_t *);
+        bool abandoned;
+    };
+    const Case cases[] = {{"the input's check", InputQuitPending, true}, {"no check", nullptr, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGameTexture_SetQuitCheck(bank, c.check);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(0, SDL_PushEvent(&quit));
+        TGameTexture_Load(bank, 0, "title.png", screen, 1);
+        EXPECT_EQ(c.abandoned, TGameTexture_GetTexture(bank, 0) == nullptr);
+        EXPECT_EQ("", ReadFile("debug.log"));
+        SDL_Event e;
+        ASSERT_EQ(1, SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUITMASK));
+        TGameTexture_Load(bank, 0, "title.png", screen, 1);
+        EXPECT_NE(nullptr, TGameTexture_GetTexture(bank, 0));
+    }
 }
 
 TEST_F(TextureBank, ConvertingWithoutAScreenKeepsThePicture)

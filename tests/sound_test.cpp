@@ -1,6 +1,7 @@
 // The sound list reader and playback, on the real mixer with the dummy and
 // disk audio drivers. Fixture sounds are tiny WAV files the tests write.
 #include "sound.h"
+#include "sound_pool.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -18,11 +18,14 @@ foreach(c ${BROKEN_DATA_CASES})
             ${CMAKE_CURRENT_BINARY_DIR}/work/broken_data ${c} ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(broken_data.${c} PROPERTIES TIMEOUT 300 LABELS "robust")
 endforeach()
-# The shared good folder is copied afresh on every run, so a changed data
-# folder is never tested stale.
+# The shared good folder is made afresh, once, before the cases of every
+# run, so a changed data folder is never tested stale; when it cannot be
+# made, the cases are not run instead of each waiting on it.
 add_test(NAME broken_data.setup
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_CURRENT_BINARY_DIR}/work/broken_data)
-set_tests_properties(broken_data.setup PROPERTIES FIXTURES_SETUP broken_data LABELS "robust")
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/broken_data.sh
+        $<TARGET_FILE:headless_run> ${PROJECT_SOURCE_DIR}/data
+        ${CMAKE_CURRENT_BINARY_DIR}/work/broken_data setup)
+set_tests_properties(broken_data.setup PROPERTIES FIXTURES_SETUP broken_data TIMEOUT 120 LABELS "robust")
 foreach(c ${BROKEN_DATA_CASES})
     set_tests_properties(broken_data.${c} PROPERTIES FIXTURES_REQUIRED broken_data)
 endforeach()

@@ -14,6 +14,7 @@
 #include "../support/temp_dir.h"
 #include "input.h"
 #include "sound.h"
+#include "sound_pool.h"
 
 namespace {
 

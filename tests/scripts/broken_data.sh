@@ -6,8 +6,10 @@
 # normally and logged exactly the lines the fault calls for.
 #
 #   broken_data.sh HARNESS DATA_DIR WORK_ROOT CASE [EMULATOR...]
-# DATA_DIR is used when it holds gfx/ and snd.lst; otherwise a small data
-# folder of our own is generated (pictures big enough for every rectangle).
+# The case "setup" (the suite's fixture, run once before the others) makes
+# the good folder that every case starts from, afresh: DATA_DIR when it holds
+# gfx/ and snd.lst; otherwise a small data folder of our own is generated
+# (pictures big enough for every rectangle).
 set -eu
 HARNESS=$1; DATA=$2; ROOT=$3; CASE=$4
 shift 4
@@ -19,13 +21,11 @@ PY=/usr/bin/python3
 PICS="title_320 control trial_parts_320 chara01_1 chara01_2 chara01_3 chara01_4 chara01_5 chara01_6"
 
 make_good() {
-    # Shared by all cases; made once (mkdir is the lock between parallel tests).
-    if mkdir "$GOOD.lock" 2>/dev/null; then
-        rm -rf "$GOOD.tmp"; mkdir -p "$GOOD.tmp"
-        if [ -d "$DATA/gfx" ] && [ -f "$DATA/snd.lst" ]; then
-            cp -r "$DATA"/. "$GOOD.tmp"/
-        else
-            "$PY" - "$GOOD.tmp" <<'PYEOF'
+    rm -rf "$ROOT"; mkdir -p "$GOOD.tmp"
+    if [ -d "$DATA/gfx" ] && [ -f "$DATA/snd.lst" ]; then
+        cp -r "$DATA"/. "$GOOD.tmp"/
+    else
+        "$PY" - "$GOOD.tmp" <<'PYEOF'
 import os, struct, sys, wave, zlib, math
 out = sys.argv[1]
 os.makedirs(out + "/gfx", exist_ok=True)
@@ -68,14 +68,17 @@ for n in (1, 2, 3, 5, 6, 7, 8):
     wav(out + "/snd/e%d.wav" % n, 0.05, 440 + 40 * n); lst.append("S%03d snd/e%d.wav" % (n, n))
 open(out + "/snd.lst", "w").write("\n".join(lst) + "\n")
 PYEOF
-        fi
-        mv "$GOOD.tmp" "$GOOD"
     fi
-    while [ ! -d "$GOOD" ]; do sleep 0.1; done
+    mv "$GOOD.tmp" "$GOOD"
 }
 
-mkdir -p "$ROOT"
-make_good
+if [ "$CASE" = setup ]; then
+    make_good
+    exit 0
+fi
+if [ ! -d "$GOOD" ]; then
+    echo "FAIL $CASE: no good folder in $ROOT (the setup case makes it)"; exit 1
+fi
 rm -rf "$W"; mkdir -p "$W"; cp -r "$GOOD"/. "$W"/
 rm -f "$W/debug.log"
 EXPECT=$W/expected.log

@@ -24,6 +24,7 @@
 #include "mod_fixture.h"
 #include "sheet_map.h"
 #include "sound.h"
+#include "sound_pool.h"
 
 namespace harness {
 
@@ -299,8 +300,6 @@ class PlayFixture : public ::testing::Test {
 
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         // The fixture files come first: start-up reads the sound list.
         std::remove(TitlePictureFile);
         std::remove(ConfigPictureFile);

@@ -115,8 +115,6 @@ class Run {
   public:
     Run()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         // main's own start-up; the ticks are driven here instead of by the
         // frame loop.
         ok_ = Boot_Start(&scr_, &gm_, nullptr, nullptr);

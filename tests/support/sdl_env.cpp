@@ -1,8 +1,10 @@
-// Linked into every test that touches SDL: headless drivers unless the
-// caller (a real-window run under Xvfb) has chosen others, and a working
-// folder of its own for each test case. ctest runs the cases of one binary
-// side by side, and many of them write pictures, sound lists and logs into
-// the working folder, so sharing one folder would let them trample each other.
+// Linked into every test program that touches SDL (and the tools that run
+// the game headlessly): the headless drivers, whatever the caller's shell
+// exports, since a desktop's driver carried into a container or an SSH
+// session cannot open here; and a working folder of its own for each test
+// case. ctest runs the cases of one binary side by side, and many of them
+// write pictures, sound lists and logs into the working folder, so sharing
+// one folder would let them trample each other.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -37,8 +39,8 @@ int RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
 struct HeadlessDrivers {
     HeadlessDrivers()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
 
         std::string name = GtestFilterOfThisProcess();
         if (name.empty()) {

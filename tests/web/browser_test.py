@@ -299,10 +299,15 @@ def the_page(d, base, out, figures):
     time.sleep(1.0)
     a = d.execute_script(AUDIO)
     check(a["state"] == "running", "the audio context runs after the first keys (%s)" % a["state"])
-    effects = [s for s in a["sounds"] if s[0].endswith(".wav")]
-    music = [s for s in a["sounds"] if s[0].endswith(".ogg")]
+    # The mixer gets the bytes that passed the game's checks, as at home: a
+    # sound it decodes from memory has no file name. The tracks run for
+    # tens of seconds, the effects for a second or two.
+    effects = [s for s in a["sounds"] if 0 < s[1] < 10]
+    music = [s for s in a["sounds"] if s[1] >= 10]
     check(len(effects) >= 7 and len(music) >= 1, "the effects and the title music were loaded (%d, %d)"
           % (len(effects), len(music)))
+    check(all(s[0] == "" for s in a["sounds"]), "every sound was handed over as checked bytes, none by name %s"
+          % [s[0] for s in a["sounds"]])
     check(all(s[1] > 0 for s in a["sounds"]), "every loaded sound decoded: %s" % a["sounds"])
     check(a["music"], "the title music plays")
     fetched = d.execute_script("return performance.getEntriesByType('resource').map(function (e) { return e.name; })")
