@@ -19,7 +19,6 @@
 # audio, and libmikmod no output driver: the mixer does its own output.
 set -eu
 cd "$(dirname "$0")/.."
-SRC=$PWD
 CACHE=${BRUSHWAG_FUZZ_LIBS:-/var/cache/brushwag-fuzz-libs}
 JOBS=${JOBS:-$(n=$(nproc); [ "$n" -gt 4 ] && n=4; echo "$n")}
 CC=clang-14
@@ -34,7 +33,7 @@ LINK="-fsanitize=address,undefined"
 PACKAGES="libogg libvorbis libmikmod libsdl1.2 sdl-mixer1.2"
 
 say() { echo "fuzz-libs: $*" >&2; }
-sh tools/install-deps.sh --fuzz --source="$(echo $PACKAGES | tr ' ' ,):$CACHE/src" >&2
+sh tools/install-deps.sh --fuzz --source="$(echo "$PACKAGES" | tr ' ' ,):$CACHE/src" >&2
 
 exec 9> "$CACHE/lock"
 flock 9

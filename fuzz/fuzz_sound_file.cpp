@@ -7,8 +7,8 @@
 // With bit 1 set the rest is first mended into a file the gate lets through
 // (the fields it checks forced into range, lengths fitted to the bytes), so
 // that most inputs reach the libraries' decoders and converters rather than
-// stopping at the gate. Finetunes and volumes are left as they come: the
-// gate clamps them.
+// stopping at the gate. Finetunes and volumes are left as they come (the
+// gate clamps them), but for the old form's finetunes: its loader wants none.
 #include <SDL_mixer.h>
 
 #include <cstdint>
@@ -128,7 +128,12 @@ std::string MendMod(const uint8_t *d, size_t n)
     if (m.compare(0, 4, "RIFF") == 0 || m.compare(0, 4, "OggS") == 0) {
         u[0] = 'm';
     }
-    u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 128);
+    // The old form is the old form's loader's only where the song fits
+    // below its restart byte: the other loaders want other bytes there.
+    u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 127);
+    if (old_form) {
+        u[songlength_at + 1] = 127;
+    }
     unsigned patterns = 0;
     for (size_t i = songlength_at + 2; i < songlength_at + 2 + 128; i++) {
         u[i] = static_cast<unsigned char>(u[i] % 8); // few patterns: the rest of the bytes go to samples
@@ -149,6 +154,11 @@ std::string MendMod(const uint8_t *d, size_t n)
         unsigned char *h = u + 20 + s * 30;
         unsigned length = static_cast<unsigned>(h[22]) << 8 | h[23];
         length = length > left ? static_cast<unsigned>(left) : length;
+        if (old_form) {
+            constexpr unsigned OldSampleWordsMax = 32768;
+            length = length > OldSampleWordsMax ? OldSampleWordsMax : length;
+            h[24] = 0; // the old form has no finetune
+        }
         left -= length;
         h[22] = static_cast<unsigned char>(length >> 8);
         h[23] = static_cast<unsigned char>(length);
