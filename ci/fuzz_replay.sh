@@ -51,12 +51,24 @@ if [ -n "${FUZZ_SECONDS:-}" ]; then
     for t in $TARGETS; do
         mkdir -p "$OUT/found/$t" "$OUT/grown/$t"
         echo "== fuzz: $t for $FUZZ_SECONDS s"
-        # A load that takes seconds (a hang, a picture bomb) is a find too.
-        "$OUT/$t" -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$OUT/found/$t/" \
+        # One worker per target, all targets at once. A find is kept in
+        # found/ and the run goes on, so that a fault already known does not
+        # end it; a load that takes seconds (a hang, a bomb) is a find too.
+        "$OUT/$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+            -max_total_time="$FUZZ_SECONDS" -artifact_prefix="$OUT/found/$t/" \
             -timeout=5 -rss_limit_mb=1024 -max_len=65536 "$OUT/grown/$t" "$SRC/fuzz/corpus/$t" \
             > "$OUT/$t.fuzz.log" 2>&1 &
     done
     wait
-    for t in $TARGETS; do tail -3 "$OUT/$t.fuzz.log"; ls "$OUT/found/$t"; done
+    for t in $TARGETS; do
+        # The last status line: executions, coverage (cov: edges, ft: features), corpus, finds.
+        last=$(grep -a '^#[0-9]*: cov:' "$OUT/$t.fuzz.log" | tail -1)
+        runs=${last%%:*}
+        secs=$(echo "$last" | sed -n 's/.* time: \([0-9]*\)s.*/\1/p')
+        echo "fuzz: $t: $last"
+        echo "fuzz: $t: $((${runs#\#} / (${secs:-1} > 0 ? ${secs:-1} : 1))) execs/s;" \
+            "corpus $(ls "$SRC/fuzz/corpus/$t" | wc -l) seeds + $(ls "$OUT/grown/$t" | wc -l) grown;" \
+            "$(ls "$OUT/found/$t" | wc -l) finds in $OUT/found/$t"
+    done
 fi
 echo "== fuzz: done"
