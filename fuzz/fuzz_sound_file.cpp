@@ -128,10 +128,10 @@ std::string MendMod(const uint8_t *d, size_t n)
     if (m.compare(0, 4, "RIFF") == 0 || m.compare(0, 4, "OggS") == 0) {
         u[0] = 'm';
     }
-    // The old form is the old form's loader's only where the song fits
-    // below its restart byte: the other loaders want other bytes there.
-    u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 127);
+    u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 128);
     if (old_form) {
+        // The old form is known by its restart byte, at least the song's length.
+        u[songlength_at] = static_cast<unsigned char>(1 + u[songlength_at] % 127);
         u[songlength_at + 1] = 127;
     }
     unsigned patterns = 0;
@@ -155,9 +155,8 @@ std::string MendMod(const uint8_t *d, size_t n)
         unsigned length = static_cast<unsigned>(h[22]) << 8 | h[23];
         length = length > left ? static_cast<unsigned>(left) : length;
         if (old_form) {
-            constexpr unsigned OldSampleWordsMax = 32768;
-            length = length > OldSampleWordsMax ? OldSampleWordsMax : length;
-            h[24] = 0; // the old form has no finetune
+            h[24] = 0; // no finetune, and samples of at most 32768 words
+            length = length > 32768 ? 32768 : length;
         }
         left -= length;
         h[22] = static_cast<unsigned char>(length >> 8);
