@@ -55,7 +55,7 @@ clean: clean-web
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
 # Also the folders of the CI and benchmark scripts (build-arm, build-compat,
-# build-fuzz, build-memcheck, build-bench with its ARM roots, ...):
+# build-fuzz, build-memcheck, build-bench with its ARM guest, ...):
 # every top-level build* folder, as .gitignore has them.
 clean-all: clean
 	rm -rf build*/

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    TGameScreen *scr = TGameScreen_Create(320, 240, 32);
+    TGameScreen *scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     if (!scr || !scr->Screen) {
         std::fprintf(stderr, "no screen\n");
         return 1;

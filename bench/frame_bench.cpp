@@ -15,50 +15,42 @@
 
 #include <unistd.h>
 
+#include "../tests/grp_fixtures.h"
 #include "grp_screen.h"
 #include "proc_kib.h"
-
-static void Box(SDL_Surface *s, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b)
-{
-    SDL_Rect rc;
-    rc.x = static_cast<Sint16>(x);
-    rc.y = static_cast<Sint16>(y);
-    rc.w = static_cast<Uint16>(w);
-    rc.h = static_cast<Uint16>(h);
-    SDL_FillRect(s, &rc, SDL_MapRGB(s->format, r, g, b));
-}
 
 // A parts sheet like the game's: a 480x360 background with a few black
 // (keyed) specks, 24x24 blocks with black corners, digits, sparkles.
 static void MakeSheet(const char *name)
 {
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 512, 420, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    Box(s, 0, 0, 512, 420, 0, 0, 0);
+    grpfix::FillRect(s, 0, 0, 512, 420, 0, 0, 0);
     for (int y = 0; y < 360; y += 8) {
         for (int x = 0; x < 480; x += 8) {
-            Box(s, x, y, 8, 8, static_cast<Uint8>(40 + x / 4), static_cast<Uint8>(30 + y / 3), 90);
+            grpfix::FillRect(s, x, y, 8, 8, static_cast<Uint8>(40 + x / 4), static_cast<Uint8>(30 + y / 3),
+                             90);
         }
     }
     for (int i = 0; i < 40; i++) {
-        Box(s, (i * 37) % 470, (i * 53) % 350, 3, 3, 0, 0, 0);
+        grpfix::FillRect(s, (i * 37) % 470, (i * 53) % 350, 3, 3, 0, 0, 0);
     }
     for (int c = 0; c < 16; c++) {
         for (int row : {272, 296, 320}) {
-            Box(s, c * 24 + 1, row + 1, 22, 22, static_cast<Uint8>(c * 15), static_cast<Uint8>(255 - c * 15),
-                120);
-            Box(s, c * 24 + 8, row + 8, 8, 8, static_cast<Uint8>(c * 7), 200, 200);
+            grpfix::FillRect(s, c * 24 + 1, row + 1, 22, 22, static_cast<Uint8>(c * 15),
+                             static_cast<Uint8>(255 - c * 15), 120);
+            grpfix::FillRect(s, c * 24 + 8, row + 8, 8, 8, static_cast<Uint8>(c * 7), 200, 200);
         }
     }
     for (int d = 0; d < 10; d++) {
-        Box(s, 368 + d * 8 + 1, 272 + 2, 6, 12, 250, 250, 250);
-        Box(s, 368 + d * 8 + 3, 272 + 5, 2, 6, 0, 0, 0);
+        grpfix::FillRect(s, 368 + d * 8 + 1, 272 + 2, 6, 12, 250, 250, 250);
+        grpfix::FillRect(s, 368 + d * 8 + 3, 272 + 5, 2, 6, 0, 0, 0);
     }
     for (int y = 0; y < 11; y++) {
         for (int x = 0; x < 11; x++) {
             const int dx = x - 5;
             const int dy = y - 5;
             if (dx * dx + dy * dy <= 25) {
-                Box(s, 144 + x, 320 + y, 1, 1, 255, static_cast<Uint8>(200 + dx * 5), 255);
+                grpfix::FillRect(s, 144 + x, 320 + y, 1, 1, 255, static_cast<Uint8>(200 + dx * 5), 255);
             }
         }
     }
@@ -69,26 +61,14 @@ static void MakeSheet(const char *name)
 static void MakeCharacter(const char *name)
 {
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 384, 489, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    Box(s, 0, 0, 384, 489, 102, 102, 102);
+    grpfix::FillRect(s, 0, 0, 384, 489, 102, 102, 102);
     for (int y = 0; y < 217; y++) {
         const int half = 20 + (y * 70) / 217;
-        Box(s, 96 - half, 16 + y, 2 * half, 1, static_cast<Uint8>(200 - y / 2), 150, static_cast<Uint8>(y));
+        grpfix::FillRect(s, 96 - half, 16 + y, 2 * half, 1, static_cast<Uint8>(200 - y / 2), 150,
+                         static_cast<Uint8>(y));
     }
     SDL_SaveBMP(s, name);
     SDL_FreeSurface(s);
-}
-
-static void Set(TGameSprite *s, SDL_Surface *t, int x, int y, int w, int h, int tx, int ty, int alpha)
-{
-    s->Texture = t;
-    s->x = x;
-    s->y = y;
-    s->w = w;
-    s->h = h;
-    s->tx = tx;
-    s->ty = ty;
-    s->alpha = static_cast<unsigned char>(alpha);
-    s->DispSw = 1;
 }
 
 int main(int argc, char **argv)
@@ -100,7 +80,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    TGameScreen *scr = TGameScreen_Create(320, 240, 32);
+    TGameScreen *scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     if (!scr || !scr->Screen) {
         return 1;
     }
@@ -131,27 +111,28 @@ int main(int argc, char **argv)
 
     int slot = 1;
     auto next = [&]() { return TGameScreen_GetSprite(scr, slot++); };
-    Set(next(), parts, 0, 0, 320, 240, 0, 0, 255);
-    Set(next(), ch, 4, 10, 192, 217, 0, 16, 255);
+    TGameSprite_Show(next(), parts, 0, 0, ScreenWidth, ScreenHeight, 0, 0);
+    TGameSprite_Show(next(), ch, 4, 10, 192, 217, 0, 16);
     for (int i = 0; i < 80; i++) {
-        Set(next(), parts, 100 + (i % 8) * 24, 0 + (i / 8) * 24, 24, 24, (i % 15) * 24, 272, 255);
+        TGameSprite_Show(next(), parts, 100 + (i % 8) * 24, 0 + (i / 8) * 24, 24, 24, (i % 15) * 24, 272);
     }
     for (int i = 0; i < 252; i++) {
         const int kind = i % 4;
         const int x = (i * 29) % 300;
         const int y = (i * 17) % 220;
         if (kind == 0) {
-            Set(next(), parts, x, y, 8, 16, 368 + (i % 10) * 8, 272, 255);
+            TGameSprite_Show(next(), parts, x, y, 8, 16, 368 + (i % 10) * 8, 272);
         } else if (kind == 1) {
-            Set(next(), parts, x, y, 24, 24, (i % 15) * 24, 296, 255);
+            TGameSprite_Show(next(), parts, x, y, 24, 24, (i % 15) * 24, 296);
         } else if (kind == 2) {
-            Set(next(), parts, x, y, 24, 24, 48, 320, 255);
+            TGameSprite_Show(next(), parts, x, y, 24, 24, 48, 320);
         } else {
-            Set(next(), parts, x, y, 11, 11, 144, 320, 255);
+            TGameSprite_Show(next(), parts, x, y, 11, 11, 144, 320);
         }
     }
     for (int i = 0; i < 36; i++) {
-        Set(next(), parts, (i * 41) % 310, (i * 23) % 230, 11, 11, 144, 320, 64 + (i * 5) % 180);
+        TGameSprite_Show(next(), parts, (i * 41) % 310, (i * 23) % 230, 11, 11, 144, 320,
+                         static_cast<unsigned char>(64 + (i * 5) % 180));
     }
     if (off) {
         for (int i = 0; i < SpriteMax; i++) {

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "../tests/support/bad_files.h"
+#include "grp_screen.h"
 #include "grp_texture.h"
 #include "proc_kib.h"
 #include "sound.h"
@@ -47,7 +48,7 @@ int Picture(const char *file, int loads)
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return 1;
     }
-    SDL_Surface *screen = SDL_SetVideoMode(320, 240, 32, 0);
+    SDL_Surface *screen = SDL_SetVideoMode(ScreenWidth, ScreenHeight, ScreenDepth, 0);
     TGameTexture *bank = TGameTexture_Create();
     std::vector<double> ms;
     int ok = 0;

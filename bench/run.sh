@@ -16,9 +16,10 @@
 #   sh bench/run.sh soak [BUILD]          the soak alone; fails as the soak does
 #   sh bench/run.sh xvfb PROGRAM...       start-up, CPU and memory of game programs
 #                                         side by side under one Xvfb
-# BUILD: the project's Release build (default build). build-bench/
-# (BENCH_RIG) keeps the ARM roots, builds and guest between runs; every run
-# is made in a private folder (BENCH_KEEP=DIR keeps them in DIR). JOBS (4)
+# BUILD: the project's Release build (default build). The ARM programs and
+# their roots are ci/arm.sh's (build-arm/, build-arm64/); build-bench/
+# (BENCH_RIG) keeps the ARM guest and the music as OGG between runs; every
+# run is made in a private folder (BENCH_KEEP=DIR keeps them in DIR). JOBS (4)
 # runs at once. SOAK_TICKS (1000000), SOAK_SEEDS ("1 2 3"), SOAK_LOG=FILE
 # reuses an earlier soak's output; XVFB_RUNS (3), XVFB_SECONDS (10),
 # XVFB_BESIDE="PROGRAM..." measures older builds beside this one.
@@ -41,8 +42,8 @@ if [ "${1:-}" = --one ]; then
     x86) bin=$X86/bench/$prog count="valgrind --tool=callgrind --callgrind-out-file=$d/cg.out"
          case $prog in tick_bench | rules_frame_bench) count="$count --collect-atstart=no" ;; esac
          plain="" ;;
-    armhf) bin=$RIG/armhf/bench/$prog plain="qemu-arm -cpu cortex-a15 -L $RIG/root-armhf" ;;
-    arm64) bin=$RIG/arm64/bench/$prog plain="qemu-aarch64 -cpu cortex-a53 -L $RIG/root-arm64" ;;
+    armhf) bin=$SRC/build-arm/build/bench/$prog plain="qemu-arm -cpu cortex-a15 -L $SRC/build-arm/sysroot" ;;
+    arm64) bin=$SRC/build-arm64/build/bench/$prog plain="qemu-aarch64 -cpu cortex-a53 -L $SRC/build-arm64/sysroot" ;;
     esac
     [ "$m" = x86 ] || count="$plain -plugin $OUT/insncount.so,out=$d/cg.out"
     case $label in -*) count=$plain ;; esac
@@ -136,6 +137,9 @@ fi
 export SRC D X86 RIG OUT
 INSTALL=$SRC/tools/install-deps.sh
 ARCHS="armhf arm64"
+armbuild() {  # ARCH: ci/arm.sh's build of it (its root is the sysroot beside it)
+    case $1 in armhf) echo "$SRC/build-arm/build" ;; arm64) echo "$SRC/build-arm64/build" ;; esac
+}
 if [ "$mode" = xvfb ]; then
     sh "$INSTALL" --test >&2
     sh "$SRC/tests/scripts/with_xvfb.sh" 640x480x24 sh "$0" --in-xvfb "$@" > "$OUT/xvfb.txt"
@@ -170,18 +174,16 @@ if [ "$mode" = soak ]; then
     soak
     exit
 fi
-# The rules benchmark needs valgrind's client-request macros to build; they
-# are the same for every architecture and do nothing outside valgrind.
-mkdir -p "$RIG/include/valgrind"
-cp /usr/include/valgrind/valgrind.h /usr/include/valgrind/callgrind.h "$RIG/include/valgrind/"
 gcc -O2 -Wall -fPIC -shared -o "$OUT/insncount.so" "$SRC/bench/insncount.c"
+# The ARM programs are ci/arm.sh's own builds and roots: made there when
+# missing (built only), and brought up to date with the benchmarks here.
 for a in $ARCHS; do
-    sh "$INSTALL" --cross="$a" --root="$a:$RIG/root-$a" >&2
-    tc=$SRC/cmake/$(echo "$a" | sed 's/arm64/aarch64/')-toolchain.cmake
-    # shellcheck disable=SC2086
-    { cmake -S "$SRC" -B "$RIG/$a" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        -DCMAKE_TOOLCHAIN_FILE="$tc" -DCROSS_SYSROOT="$RIG/root-$a" \
-        -DCMAKE_CXX_FLAGS="-isystem $RIG/include" && cmake --build "$RIG/$a" -j "$JOBS" --target $benches
+    b=$(armbuild "$a")
+    # Configured again, as valgrind's headers may have come since.
+    { [ -f "$b/CMakeCache.txt" ] || ARM_TESTS=0 JOBS=$JOBS sh "$SRC/ci/arm.sh" "$a"
+        cmake "$b"
+        # shellcheck disable=SC2086
+        cmake --build "$b" -j "$JOBS" --target $benches
     } > "$RIG/$a.log" 2>&1 || { cat "$RIG/$a.log" >&2; exit 1; }
 done
 
@@ -204,7 +206,7 @@ guest() {
     fi
     s=$OUT/guest
     mkdir -p "$s/bench"
-    cp "$RIG/armhf/bench/frame_bench" "$s/bench/"
+    cp "$(armbuild armhf)/bench/frame_bench" "$s/bench/"
     cat > "$s/init" <<'EOF'
 #!/bin/busybox sh
 /bin/busybox mkdir -p /proc /sys /dev /tmp
@@ -302,8 +304,8 @@ say "whole program under Xvfb"
 sh "$SRC/tests/scripts/with_xvfb.sh" 640x480x24 sh "$0" --in-xvfb "$X86/brushwag" ${XVFB_BESIDE:-} > "$OUT/xvfb.txt"
 for a in $ARCHS; do
     for b in brushwag brushwag_early; do
-        "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$RIG/$a/CMakeCache.txt")" -o "$OUT/stripped" "$RIG/$a/$b"
-        echo "$a $b $(stat -c %s "$RIG/$a/$b") $(stat -c %s "$OUT/stripped")"
+        "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$(armbuild "$a")/CMakeCache.txt")" -o "$OUT/stripped" "$(armbuild "$a")/$b"
+        echo "$a $b $(stat -c %s "$(armbuild "$a")/$b") $(stat -c %s "$OUT/stripped")"
     done
 done > "$OUT/sizes.txt"
 (cd "$X86/bench" && ./frame_bench 1 busy) > "$OUT/resident.txt"

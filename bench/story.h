@@ -7,9 +7,8 @@
 
 #include <cstring>
 
-// The bot plays with the real input path; its source is shared with the
-// simulator rather than copied.
-#include "../tools/sim_bot.cpp"
+// The bot plays with the real input path, the simulator's own.
+#include "sim_bot.h"
 
 namespace story {
 

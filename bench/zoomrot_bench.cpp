@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return 1;
     }
-    TGameScreen *scr = TGameScreen_Create(320, 240, 32);
+    TGameScreen *scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     if (!scr || !scr->Screen) {
         return 1;
     }
@@ -37,18 +37,10 @@ int main(int argc, char **argv)
         }
     }
     TGameSprite *s = TGameScreen_GetSprite(scr, 0);
-    s->Texture = tex;
-    s->x = 128;
-    s->y = 88;
-    s->w = 64;
-    s->h = 64;
-    s->tx = 0;
-    s->ty = 0;
-    s->alpha = 255;
+    TGameSprite_Show(s, tex, 128, 88, 64, 64, 0, 0);
     s->zoomx = 1.5f;
     s->zoomy = 1.5f;
     s->rotation_z = 30.0f;
-    s->DispSw = 1;
     const int side = (static_cast<int>(1.5 * 1448.0) * 64) >> 10;
     std::printf("square side %d\n", side);
     for (int i = 0; i < count; i++) {

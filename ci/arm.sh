@@ -13,6 +13,7 @@
 #   JOBS=2 sh ci/arm.sh      parallelism (default: nproc, at most 4)
 #   MAPS="psp gp2x gp2x_rev" also builds the game with each handheld button
 #                            map and runs the input tests of that build
+#   ARM_TESTS=0 sh ci/arm.sh builds only (the benchmarks count these builds)
 set -eu
 cd "$(dirname "$0")/.."
 SRC=$PWD
@@ -51,6 +52,11 @@ for b in brushwag brushwag_early; do
     cp "$f" "$OUT/$b.stripped" && "$TRIPLET-strip" "$OUT/$b.stripped"
     echo "$b: $(stat -c %s "$f") bytes, stripped $(stat -c %s "$OUT/$b.stripped") bytes"
 done
+
+if [ "${ARM_TESTS:-1}" = 0 ]; then
+    say "done (built only)"
+    exit 0
+fi
 
 say "tests under qemu"
 # Tests labelled xvfb need an X server and a real window; the whole-program

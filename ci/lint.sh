@@ -18,9 +18,17 @@ cppcheck --quiet --enable=warning,performance,portability --std=c++17 --inline-s
 
 echo "== lint: clang-tidy"
 [ -f "$BUILD/compile_commands.json" ] || cmake -S . -B "$BUILD" > /dev/null
-out=$(clang-tidy -p "$BUILD" --quiet src/*.cpp 2>/dev/null || true)
+# A clang-tidy that cannot run (missing, no compile commands, a file it
+# cannot parse) fails the check: silence is not a clean result.
+rc=0
+out=$(clang-tidy -p "$BUILD" --quiet src/*.cpp 2> "$BUILD/clang-tidy.err") || rc=$?
 if echo "$out" | grep -q 'warning:\|error:'; then
     echo "$out"
+    exit 1
+fi
+if [ "$rc" -ne 0 ]; then
+    cat "$BUILD/clang-tidy.err" >&2
+    echo "lint: clang-tidy did not run cleanly (exit $rc)" >&2
     exit 1
 fi
 echo "== lint: clean"

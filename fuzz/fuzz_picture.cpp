@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SDL_Init(SDL_INIT_VIDEO);
-    Screen = TGameScreen_Create(320, 240, 32);
+    Screen = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     char dir[] = "/tmp/fuzz_picture.XXXXXX";
     const char *d = mkdtemp(dir);
     Path = std::string(d ? d : "/tmp") + "/picture.png";

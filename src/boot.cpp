@@ -52,7 +52,7 @@ bool Boot_Start(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const F
 
 void Boot_StartGame(TGameScreen **screen, TGameMain **game, FrameLoop *loop, const FrameHooks *hooks)
 {
-    *screen = TGameScreen_Create(320, 240, 32);
+    *screen = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     TGameScreen_SetWMName(*screen, WindowName);
     if (loop) {
         FrameLoop_Start(loop, *hooks, *screen);

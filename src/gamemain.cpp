@@ -39,7 +39,6 @@ constexpr int LevelX = 120, LevelY = 160;
 constexpr int PanelY = 48;
 constexpr int PanelSlide = 8; // pixels per tick
 
-constexpr int StartButtons = PadButton0 | PadButton1 | PadButton2 | PadButton3 | PadButton6;
 constexpr int LevelToggle = LevelEasy ^ LevelHard;
 
 constexpr int OpaqueAlpha = 255;
@@ -175,7 +174,7 @@ static int StepTitleMain(TGameMain *self)
     Show(self->push, (self->titletimer / PushBlink) % 2 == 1 ? 1 : 0);
     self->titletimer += 1;
     const int trig = InputJoyKeyTriger(0);
-    if ((trig & StartButtons) != 0) {
+    if ((trig & ConfirmButtons) != 0) {
         SoundSE(SeArpeggio);
         self->titletimer = 0;
         self->step = TitleStart;

@@ -10,6 +10,12 @@ struct TGameScreenCache;
 
 constexpr int SpriteMax = 1024;
 
+// The one screen the game is laid out for: every picture, position and
+// window is this size.
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 240;
+constexpr int ScreenDepth = 32; // bits per pixel
+
 struct TGameScreen {
     SDL_Surface *Screen;
     TGameTexture *Texture;

@@ -287,12 +287,19 @@ bool FillSquare(ZoomRotWalk walk, const Uint8 *src, std::size_t src_pitch, Uint3
 }
 
 // The whole square onto the screen, its centre on the centre of the
-// sprite's unscaled rectangle; the blit clips and blends by alpha.
+// sprite's unscaled rectangle; the blit clips and blends by alpha. A corner
+// beyond the blitter's 16-bit positions lies far off the screen, and cut to
+// 16 bits it would land on it: such a square is not drawn.
 void BlitSquare(SDL_Surface *after, const TGameSprite *spr, int side, SDL_Surface *screen)
 {
+    const int64_t x = int64_t{spr->x} + spr->w / 2 - side / 2;
+    const int64_t y = int64_t{spr->y} + spr->h / 2 - side / 2;
+    if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) {
+        return;
+    }
     SDL_Rect dst;
-    dst.x = static_cast<Sint16>(int64_t{spr->x} + spr->w / 2 - side / 2);
-    dst.y = static_cast<Sint16>(int64_t{spr->y} + spr->h / 2 - side / 2);
+    dst.x = static_cast<Sint16>(x);
+    dst.y = static_cast<Sint16>(y);
     dst.w = static_cast<Uint16>(side);
     dst.h = static_cast<Uint16>(side);
     SDL_Rect whole;

@@ -22,6 +22,12 @@ constexpr int PadButton5 = 0x200;
 constexpr int PadButton6 = 0x400;
 constexpr int PadButton7 = 0x800;
 
+// The buttons that confirm: start a game from the title, and leave the
+// game-over screen.
+constexpr int ConfirmButtons = PadButton0 | PadButton1 | PadButton2 | PadButton3 | PadButton6;
+// The buttons that hold the block under the cursor while they are down.
+constexpr int HoldButtons = PadButton0 | PadButton1 | PadButton2 | PadButton3 | PadButton4 | PadButton5;
+
 extern SDL_Event event;
 extern _SDL_Joystick *JoyPtr[2];
 extern uint32_t JoyKey[2];

@@ -79,6 +79,11 @@ static constexpr ModeLayout ModeTable[3] = {
     {0, TextureParts, DisplayFirstSprite},                                                // MODE_1P
     {240, TextureParts + DisplayTextureStride, DisplayFirstSprite + DisplaySpriteStride}, // MODE_2P
 };
+// Every layout's table stays inside the screen's slots.
+static_assert(ModeTable[MODE_2P].first_texture + DisplayTextureStride * (DispTextureMax - 1) < TextureMax,
+              "the display's pictures must fit the texture bank");
+static_assert(ModeTable[MODE_2P].first_sprite + DisplaySpriteStride * (DispObjMax - 1) < SpriteMax,
+              "the display's objects must fit the sprite slots");
 static constexpr int Opaque = 255;
 
 // field geometry
@@ -91,23 +96,9 @@ static constexpr int CursorFrameShift = 4;
 // needs no check per sprite. It is in no screen list and is never drawn.
 static TGameSprite SpareSprite;
 
-static void Show(TGameSprite *spr, SDL_Surface *pic, int x, int y, int w, int h, int tx, int ty,
-                 unsigned char alpha = Opaque)
-{
-    spr->DispSw = 1;
-    spr->x = x;
-    spr->y = y;
-    spr->w = w;
-    spr->h = h;
-    spr->tx = tx;
-    spr->ty = ty;
-    spr->alpha = alpha;
-    spr->Texture = pic;
-}
-
 static void ShowRect(TPuzzleDisp *self, TGameSprite *spr, int x, int y, const SheetRect &r)
 {
-    Show(spr, self->texture[0], x, y, r.w, r.h, r.x, r.y);
+    TGameSprite_Show(spr, self->texture[0], x, y, r.w, r.h, r.x, r.y);
 }
 
 static void Hide(TGameSprite *spr)
@@ -233,17 +224,17 @@ static void DispBlock(TPuzzleDisp *self)
         const int y = top + bl->SwapOffsetY + bl->PopupOffset - bl->DropOffset;
         const int c = bl->Color;
         if (c >= 1 && c <= BlockColorLast) {
-            Show(obj, self->texture[0], x, y, BlockTileSize, BlockTileSize, (c - 1) * BlockTileSize,
-                 BlockTileY);
+            TGameSprite_Show(obj, self->texture[0], x, y, BlockTileSize, BlockTileSize,
+                             (c - 1) * BlockTileSize, BlockTileY);
         } else if (c >= GameoverColorFirst && c <= GameoverColorLast) {
-            Show(obj, self->texture[0], x, y, BlockTileSize, BlockTileSize,
-                 (c - GameoverColorFirst) * BlockTileSize, GameoverTileY);
+            TGameSprite_Show(obj, self->texture[0], x, y, BlockTileSize, BlockTileSize,
+                             (c - GameoverColorFirst) * BlockTileSize, GameoverTileY);
         } else {
             // A colour the sheet has no tile for would read from outside
             // the tile rows, so the block is not drawn. Its erase still
             // bursts, so the random sequence stays that of any block.
-            Show(obj, self->texture[0], x, y, BlockTileSize, BlockTileSize, PartsBurstTile.x,
-                 PartsBurstTile.y);
+            TGameSprite_Show(obj, self->texture[0], x, y, BlockTileSize, BlockTileSize, PartsBurstTile.x,
+                             PartsBurstTile.y);
             Hide(obj);
         }
         if (bl->LineTimer > 0) {
@@ -299,8 +290,8 @@ static void DispChara(TPuzzleDisp *self)
     SDL_Surface *pic = TGameScreen_GetTexture(self->screen, TextureCharacter);
     self->texture[DisplayTextureCharacter] = pic; // the same slot in every layout
     const int step = Wrap(self->disptimer / StepFrames, Steps);
-    Show(self->obj[ObjChara], pic, self->fieldpos_x, CharaTop, CharaW, CharaH, CharaW * animekoma_x[step],
-         animekoma_y[step] + CharaSourceY);
+    TGameSprite_Show(self->obj[ObjChara], pic, self->fieldpos_x, CharaTop, CharaW, CharaH,
+                     CharaW * animekoma_x[step], animekoma_y[step] + CharaSourceY);
 
     for (int i = 0; i < TanukiMax; i++) {
         TanuPos &tp = self->tanuki[i];
@@ -342,7 +333,8 @@ static void DispNum(TPuzzleDisp *self, int x, int y, int n, int o, int num)
         num %= div;
         TGameSprite *spr = self->obj[o + j];
         if (j == n - 1 || digit != 0 || shown) {
-            Show(spr, self->texture[0], x + DigitW * j, y, DigitW, DigitH, DigitX + DigitW * digit, DigitY);
+            TGameSprite_Show(spr, self->texture[0], x + DigitW * j, y, DigitW, DigitH,
+                             DigitX + DigitW * digit, DigitY);
             shown = true;
         } else {
             Hide(spr);
@@ -427,8 +419,8 @@ static void DispKira(TPuzzleDisp *self)
             }
             alpha = alpha < 0 ? 0 : (alpha > Opaque ? Opaque : alpha);
         }
-        Show(k.obj, self->texture[0], k.x / FixedOne, k.y / FixedOne, PartsSparkle.w, PartsSparkle.h,
-             PartsSparkle.x, PartsSparkle.y, static_cast<unsigned char>(alpha));
+        TGameSprite_Show(k.obj, self->texture[0], k.x / FixedOne, k.y / FixedOne, PartsSparkle.w,
+                         PartsSparkle.h, PartsSparkle.x, PartsSparkle.y, static_cast<unsigned char>(alpha));
         k.timer += 1;
         if (k.timer >= k.timer_end) {
             Hide(k.obj);
@@ -520,7 +512,7 @@ void TPuzzleDisp_DispGameover(TPuzzleDisp *self, int time)
                 static_cast<int64_t>(Amplitude) * (disp_sin[Wrap(ang, WaveDegrees)] - WaveZero);
             y = static_cast<int>(L.ry + swing * d / WaveScale);
         }
-        Show(self->obj[ObjTitle + n], self->texture[0], x, y, GameoverLetterW[n], GameoverLetterH,
-             GameoverLetterSourceX[n], GameoverLetterY);
+        TGameSprite_Show(self->obj[ObjTitle + n], self->texture[0], x, y, GameoverLetterW[n], GameoverLetterH,
+                         GameoverLetterSourceX[n], GameoverLetterY);
     }
 }

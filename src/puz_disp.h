@@ -1,6 +1,9 @@
 // The sprites of one game, set anew every tick from the rules' state.
 #pragma once
 
+#include "sprite_slots.h"
+#include "texture_slots.h"
+
 struct TPuzzleBase;
 struct TGameSprite;
 struct TGameScreen;
@@ -8,10 +11,7 @@ struct SDL_Surface;
 
 enum GameMode : int { MODE_CHALLENGE = 0, MODE_1P = 1, MODE_2P = 2 };
 
-constexpr int DispObjMax = 186;
-constexpr int KiraMax = 36;
 constexpr int TanukiMax = 4;
-constexpr int DispTextureMax = 5;
 
 struct Kira {
     int DispSw;

@@ -21,9 +21,7 @@ constexpr int ReadyTicks = 169;
 constexpr int MissTicks = 18;
 constexpr int GameoverButtonDelay = 161; // first tick on which a press counts
 constexpr int GameoverMusicStop = 321;   // from here on, leaving stops the music
-constexpr int GameoverButtons = PadButton0 | PadButton1 | PadButton2 | PadButton3 | PadButton6;
-constexpr int HoldButtons = PadButton0 | PadButton1 | PadButton2 | PadButton3 | PadButton4 | PadButton5;
-constexpr int GameoverTileShift = 16; // Color + 16 draws the game-over tile
+constexpr int GameoverTileShift = 16;    // Color + 16 draws the game-over tile
 constexpr int LevelSparkles = 16;
 constexpr int LevelSparkleX = 292;
 constexpr int LevelSparkleY = 152;
@@ -151,7 +149,7 @@ static void StepGameover(TPuzzleTrial *self)
     TPuzzleDisp_DispGameover(self->super, self->readytimer);
     const int trig = InputJoyKeyTriger(0);
     self->readytimer += 1;
-    if (self->readytimer >= GameoverButtonDelay && (trig & GameoverButtons) != 0) {
+    if (self->readytimer >= GameoverButtonDelay && (trig & ConfirmButtons) != 0) {
         if (self->readytimer >= GameoverMusicStop) {
             SoundMusicStop();
         }

@@ -1,6 +1,6 @@
-// Sound numbers, named after what each plays (the sound list "snd.lst" and
-// its generator, tools/gen, say the same). Plain numbers: the rules include
-// this too.
+// Sound numbers, named after what each plays. The generator (tools/gen)
+// reads them from here to number the sound list "snd.lst" and its files.
+// Plain numbers: the rules include this too.
 #pragma once
 
 // Effects (SoundSE).

@@ -28,6 +28,10 @@ constexpr int ObjTitle = 160; // the ready, start and game-over titles
 constexpr int ObjScoreLabel = 168;
 constexpr int ObjEraseLabel = 169;
 constexpr int ObjLevelLabel = 170;
-constexpr int ObjScoreDigits = 171; // eight digits
-constexpr int ObjEraseDigits = 179; // five digits
-constexpr int ObjLevelDigits = 184; // two digits
+constexpr int ObjScoreDigits = 171;            // eight digits
+constexpr int ObjEraseDigits = 179;            // five digits
+constexpr int ObjLevelDigits = 184;            // two digits
+constexpr int DispObjMax = ObjLevelDigits + 2; // 186 objects, the last sprite slot 371
+static_assert(DispObjMax == 186, "a game's display has 186 objects");
+constexpr int KiraMax = 36;
+static_assert(ObjKira + KiraMax == ObjTitle + 4, "the last four sparkles share the titles' sprites");

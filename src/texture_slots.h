@@ -16,3 +16,7 @@ constexpr int DisplayTextureStride = 2;
 constexpr int DisplayTextureCharacter = (TextureCharacter - TextureParts) / DisplayTextureStride;
 static_assert(TextureParts + DisplayTextureStride * DisplayTextureCharacter == TextureCharacter,
               "the character picture must lie on the display's stride");
+// The display's picture table: parts sheet to the last slot it takes.
+constexpr int DispTextureMax = 5;
+static_assert(DisplayTextureCharacter < DispTextureMax,
+              "the character picture must be in the display's table");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sound.h"
+#include "sound_ids.h"
 #include "support/sound_data_copy.h"
 
 namespace {
@@ -73,15 +74,15 @@ constexpr int SpectrumWindow = 1024;
 constexpr double MaxMix = 0.891;
 constexpr int BurstEffects = 4;
 
-constexpr int Effects[] = {1, 2, 3, 5, 6, 7, 8};
-constexpr int WarningEffect = 8;
-constexpr int PlayMusic = 3; // the track effects mostly sound over
+constexpr int Effects[] = {SeLogoLanding, SeArpeggio, SeLaidOut, SeDing, SePip, SeGameOver, SeRiseWarning};
+constexpr int WarningEffect = SeRiseWarning;
+constexpr int PlayMusic = MusicPlay; // the track effects mostly sound over
 
 struct Track {
     int num;
     bool loops; // as the game plays it: SoundMusic, or SoundMusicOneshot
 };
-constexpr Track Tracks[] = {{1, false}, {2, true}, {3, true}};
+constexpr Track Tracks[] = {{MusicGameOver, false}, {MusicTitle, true}, {MusicPlay, true}};
 // Long enough for every tune to end and start again at least once.
 constexpr double LoopedSeconds = 120.0;
 

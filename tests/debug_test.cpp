@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "common.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,18 +30,14 @@ class LogTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        home_ = fs::current_path();
-        char name[] = "logtest_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        dir_ = home_ / name;
-        fs::current_path(dir_);
+        work_.emplace("logtest");
+        ASSERT_FALSE(work_->path().empty());
         sys_debug = 0;
     }
     void TearDown() override
     {
         sys_debug = 0;
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        work_.reset();
     }
 
     static std::string ReadLog()
@@ -50,8 +48,7 @@ class LogTest : public ::testing::Test {
         return text.str();
     }
 
-    fs::path home_;
-    fs::path dir_;
+    std::optional<TempWorkDir> work_;
 };
 
 TEST_F(LogTest, InitialSettings)

@@ -12,8 +12,11 @@
 #include "puz_base.h"
 #include "puz_disp.h"
 #include "puz_trial.h"
+#include "sound_ids.h"
+#include "sprite_slots.h"
 #include "support/fail_alloc.h"
 #include "support/play_harness.h"
+#include "texture_slots.h"
 
 using harness::EffectsSince;
 using harness::SetPad;
@@ -77,12 +80,12 @@ TEST_F(FlowTest, TitleInFallsBouncesAndSounds)
     EXPECT_EQ(gm->step, TitleInit);
     EXPECT_EQ(Poll(), 0) << "TitleInit restarts the frame timing";
     EXPECT_EQ(gm->step, TitleIn);
-    EXPECT_EQ(Sprite(0)->DispSw, 1);
+    EXPECT_EQ(Sprite(SpriteScreenBack)->DispSw, 1);
     for (int n = 1; n <= 4; n++) {
         EXPECT_EQ(Sprite(n)->DispSw, 0) << n;
     }
-    EXPECT_EQ(Sprite(1)->ty, 240);
-    EXPECT_EQ(Sprite(4)->ty, 240);
+    EXPECT_EQ(Sprite(SpriteTitleLogo)->ty, 240);
+    EXPECT_EQ(Sprite(SpriteTitleLevel)->ty, 240);
     harness::OnlyTrack(2);
     std::vector<int> logo_y;
     std::vector<std::pair<int, int>> effects; // (titletimer before the tick, effect)
@@ -94,9 +97,9 @@ TEST_F(FlowTest, TitleInFallsBouncesAndSounds)
         for (int e : EffectsSince(before)) {
             effects.emplace_back(t, e);
         }
-        logo_y.push_back(Sprite(1)->y);
-        EXPECT_EQ(Sprite(1)->x, 10);
-        EXPECT_EQ(Sprite(1)->DispSw, 1);
+        logo_y.push_back(Sprite(SpriteTitleLogo)->y);
+        EXPECT_EQ(Sprite(SpriteTitleLogo)->x, 10);
+        EXPECT_EQ(Sprite(SpriteTitleLogo)->DispSw, 1);
     }
     ASSERT_EQ(logo_y.size(), 90u);
     EXPECT_EQ(logo_y[0], -280);
@@ -105,11 +108,11 @@ TEST_F(FlowTest, TitleInFallsBouncesAndSounds)
     EXPECT_EQ(logo_y[55], 36);
     EXPECT_EQ(logo_y[70], 1);
     EXPECT_EQ(logo_y[89], 55);
-    EXPECT_EQ(effects, (std::vector<std::pair<int, int>>{{30, 1}, {75, 6}}));
+    EXPECT_EQ(effects, (std::vector<std::pair<int, int>>{{30, SeLogoLanding}, {75, SePip}}));
     EXPECT_EQ(gm->step, TitleMain);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     Poll();
-    EXPECT_EQ(Sprite(1)->y, 60);
+    EXPECT_EQ(Sprite(SpriteTitleLogo)->y, 60);
 }
 
 TEST_F(FlowTest, OnlyButton0SkipsTheFall)
@@ -165,10 +168,10 @@ TEST_F(FlowTest, PromptBlinksEveryEightTicks)
     for (int i = 0; i < 40; i++) {
         const int t = gm->titletimer;
         Poll();
-        EXPECT_EQ(Sprite(2)->DispSw, (t / 8) % 2) << t;
-        EXPECT_EQ(Sprite(3)->DispSw, 1);
-        EXPECT_EQ(Sprite(4)->DispSw, 1);
-        EXPECT_EQ(Sprite(1)->y, 60);
+        EXPECT_EQ(Sprite(SpriteTitlePanel)->DispSw, (t / 8) % 2) << t;
+        EXPECT_EQ(Sprite(SpriteTitleRelease)->DispSw, 1);
+        EXPECT_EQ(Sprite(SpriteTitleLevel)->DispSw, 1);
+        EXPECT_EQ(Sprite(SpriteTitleLogo)->y, 60);
     }
 }
 
@@ -188,7 +191,7 @@ TEST_F(FlowTest, LeftAndRightToggleTheDifficulty)
         Poll(0);
         Poll(c.press);
         EXPECT_EQ(gm->level, c.level);
-        EXPECT_EQ(Sprite(4)->ty, 240 + 24 * c.level);
+        EXPECT_EQ(Sprite(SpriteTitleLevel)->ty, 240 + 24 * c.level);
         EXPECT_EQ(gm->step, TitleMain);
     }
 }
@@ -207,7 +210,7 @@ TEST_F(FlowTest, StartFlickersTwentyTicksThenSeedsFromTheTickCount)
         ASSERT_EQ(gm->step, TitleStart);
         EXPECT_EQ(Mix_PlayingMusic(), 1);
         EXPECT_EQ(Poll(), 1);
-        EXPECT_EQ(Sprite(2)->DispSw, t % 2) << t;
+        EXPECT_EQ(Sprite(SpriteTitlePanel)->DispSw, t % 2) << t;
     }
     EXPECT_EQ(gm->step, TitleFree);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
@@ -269,11 +272,11 @@ TEST_F(FlowTest, ConfigPanelSlidesFourteenTicksAndHandsOverTheSetting)
     ASSERT_EQ(gm->step, ConfigInit);
     EXPECT_EQ(Poll(), 1);
     EXPECT_EQ(gm->step, ConfigMain);
-    EXPECT_EQ(Sprite(0)->DispSw, 1);
-    EXPECT_EQ(Sprite(2)->DispSw, 1);
-    EXPECT_EQ(Sprite(2)->y, 48);
-    EXPECT_EQ(Sprite(2)->w, 320);
-    EXPECT_EQ(Sprite(2)->ty, 240 + 112);
+    EXPECT_EQ(Sprite(SpriteScreenBack)->DispSw, 1);
+    EXPECT_EQ(Sprite(SpriteTitlePanel)->DispSw, 1);
+    EXPECT_EQ(Sprite(SpriteTitlePanel)->y, 48);
+    EXPECT_EQ(Sprite(SpriteTitlePanel)->w, 320);
+    EXPECT_EQ(Sprite(SpriteTitlePanel)->ty, 240 + 112);
     for (int n : {1, 3, 4}) {
         EXPECT_EQ(Sprite(n)->DispSw, 0) << n;
     }
@@ -291,7 +294,7 @@ TEST_F(FlowTest, ConfigPanelSlidesFourteenTicksAndHandsOverTheSetting)
         Poll(ticks % 2 ? PadButton7 : PadButton6);
         EXPECT_TRUE(EffectsSince(before).empty());
         ticks++;
-        EXPECT_EQ(Sprite(2)->ty, 240 + gm->control_anime_y);
+        EXPECT_EQ(Sprite(SpriteTitlePanel)->ty, 240 + gm->control_anime_y);
         ASSERT_LT(ticks, 30);
     }
     EXPECT_EQ(ticks, 14);
@@ -311,9 +314,9 @@ TEST_F(FlowTest, ConfigPanelSlidesFourteenTicksAndHandsOverTheSetting)
     EXPECT_EQ(GpKeySwap, 0);
     EXPECT_EQ(gm->step, TitleInit);
     Poll();
-    EXPECT_EQ(Sprite(4)->ty, 240 + 24 * LevelHard) << "the title shows the chosen level again";
-    EXPECT_EQ(Sprite(0)->ty, 0);
-    EXPECT_EQ(Sprite(2)->y, 180) << "slot 2 is the prompt again";
+    EXPECT_EQ(Sprite(SpriteTitleLevel)->ty, 240 + 24 * LevelHard) << "the title shows the chosen level again";
+    EXPECT_EQ(Sprite(SpriteScreenBack)->ty, 0);
+    EXPECT_EQ(Sprite(SpriteTitlePanel)->y, 180) << "the panel slot is the prompt again";
 
     // Once more, leaving with the reversed layout.
     ToTitleMain();
@@ -335,7 +338,7 @@ TEST_F(FlowTest, ConfigPanelSlidesFourteenTicksAndHandsOverTheSetting)
     ToTitleMain();
     Poll(PadButton7);
     Poll();
-    EXPECT_EQ(Sprite(2)->ty, 240) << "the reversed layout shows the rows from 240";
+    EXPECT_EQ(Sprite(SpriteTitlePanel)->ty, 240) << "the reversed layout shows the rows from 240";
 }
 
 TEST_F(FlowTest, ReturnValuesOfTheSteps)
@@ -392,14 +395,14 @@ TEST_F(FlowTest, GameOverLeadsBackToTheTitleWithTheLevelKept)
     Poll();
     EXPECT_EQ(gm->step, TitleIn);
     EXPECT_EQ(gm->level, LevelHard);
-    EXPECT_EQ(Sprite(4)->ty, 240 + 24 * LevelHard);
+    EXPECT_EQ(Sprite(SpriteTitleLevel)->ty, 240 + 24 * LevelHard);
     EXPECT_EQ(gm->titletimer, 0);
 }
 
 TEST_F(FlowTest, TitlePictureKeyedAndShared)
 {
     Poll();
-    SDL_Surface *pic = TGameScreen_GetTexture(scr, 0);
+    SDL_Surface *pic = TGameScreen_GetTexture(scr, TextureScreen);
     ASSERT_NE(pic, nullptr);
     EXPECT_NE(pic->flags & SDL_SRCCOLORKEY, 0u);
     EXPECT_EQ(pic->format->colorkey, SDL_MapRGB(pic->format, 32, 64, 128));
@@ -425,16 +428,16 @@ TEST_F(FlowTest, TitleAndConfigSpritesFollowTheirTable)
         EXPECT_EQ(s->tx, r.tx);
         EXPECT_EQ(s->ty, r.ty);
         EXPECT_EQ(s->DispSw, r.sw);
-        EXPECT_EQ(s->Texture, TGameScreen_GetTexture(scr, 0));
+        EXPECT_EQ(s->Texture, TGameScreen_GetTexture(scr, TextureScreen));
         EXPECT_EQ(s->alpha, 255);
     };
     // Title, set up with the hard difficulty already chosen.
     gm->level = LevelHard;
     Poll();
     const Row title[] = {
-        {0, 0, 0, 320, 240, 0, 0, 1},       {1, 0, 0, 300, 84, 0, 240, 0},
-        {2, 40, 180, 240, 23, 0, 325, 0},   {3, 40, 210, 240, 10, 0, 349, 0},
-        {4, 120, 160, 80, 18, 300, 288, 0},
+        {SpriteScreenBack, 0, 0, 320, 240, 0, 0, 1},       {SpriteTitleLogo, 0, 0, 300, 84, 0, 240, 0},
+        {SpriteTitlePanel, 40, 180, 240, 23, 0, 325, 0},   {SpriteTitleRelease, 40, 210, 240, 10, 0, 349, 0},
+        {SpriteTitleLevel, 120, 160, 80, 18, 300, 288, 0},
     };
     for (const Row &r : title) {
         check(r);
@@ -446,11 +449,11 @@ TEST_F(FlowTest, TitleAndConfigSpritesFollowTheirTable)
     ASSERT_EQ(gm->step, TitleStart);
     for (int t = 0; t < 5; t++) {
         Poll();
-        EXPECT_EQ(Sprite(1)->x, 10);
-        EXPECT_EQ(Sprite(1)->y, 60);
-        EXPECT_EQ(Sprite(3)->DispSw, 1);
-        EXPECT_EQ(Sprite(4)->DispSw, 1);
-        EXPECT_EQ(Sprite(4)->ty, 288);
+        EXPECT_EQ(Sprite(SpriteTitleLogo)->x, 10);
+        EXPECT_EQ(Sprite(SpriteTitleLogo)->y, 60);
+        EXPECT_EQ(Sprite(SpriteTitleRelease)->DispSw, 1);
+        EXPECT_EQ(Sprite(SpriteTitleLevel)->DispSw, 1);
+        EXPECT_EQ(Sprite(SpriteTitleLevel)->ty, 288);
     }
     // Config, standard and reversed layouts.
     for (int reverse = 0; reverse < 2; reverse++) {
@@ -458,8 +461,8 @@ TEST_F(FlowTest, TitleAndConfigSpritesFollowTheirTable)
         gm->control_reverse = reverse;
         gm->step = ConfigInit;
         Poll();
-        check({0, 0, 0, 320, 240, 0, 0, 1});
-        check({2, 0, 48, 320, 112, 0, reverse ? 240 : 352, 1});
+        check({SpriteScreenBack, 0, 0, 320, 240, 0, 0, 1});
+        check({SpriteTitlePanel, 0, 48, 320, 112, 0, reverse ? 240 : 352, 1});
         EXPECT_EQ(gm->control_anime_y, reverse ? 0 : 112);
     }
 }
@@ -497,15 +500,15 @@ TEST_F(FlowBadPictures, ScreensRunAndKeysStillWork)
         }
         gm->step = TitleInit;
         EXPECT_EQ(Poll(), 0);
-        EXPECT_EQ(TGameScreen_GetTexture(scr, 0), nullptr);
-        EXPECT_EQ(Sprite(0)->Texture, nullptr);
+        EXPECT_EQ(TGameScreen_GetTexture(scr, TextureScreen), nullptr);
+        EXPECT_EQ(Sprite(SpriteScreenBack)->Texture, nullptr);
         Poll(PadButton0);
         EXPECT_EQ(gm->step, TitleMain);
         Poll(0);
         Poll(PadButton7);
         Poll();
         EXPECT_EQ(gm->step, ConfigMain);
-        EXPECT_EQ(TGameScreen_GetTexture(scr, 0), nullptr);
+        EXPECT_EQ(TGameScreen_GetTexture(scr, TextureScreen), nullptr);
         TGameScreen_RefreshScreen(scr);
         Poll(PadButton6);
         Poll();

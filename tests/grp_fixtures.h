@@ -13,6 +13,7 @@
 
 #include "common.h"
 #include "grp_screen.h"
+#include "grp_sprite.h"
 
 namespace grpfix {
 

@@ -23,6 +23,7 @@
 #include "sheet_map.h"
 #include "support/bad_files.h"
 #include "support/play_harness.h"
+#include "texture_slots.h"
 
 namespace {
 
@@ -215,14 +216,14 @@ TEST_F(Preload, ACharacterPictureThatFailsIsLoggedAtItsLevel)
     ChangeCharacter(trial, 6);
     EXPECT_EQ(std::string("IMG_Load failed: Cannot open ") + CharaPictureFiles[1] + "\n",
               grpfix::ReadFile("debug.log"));
-    EXPECT_EQ(TGameScreen_GetTexture(scr, 8), nullptr);
+    EXPECT_EQ(TGameScreen_GetTexture(scr, TextureCharacter), nullptr);
     TGamePreload_Wait(trial->chara_ahead);
     std::remove("debug.log");
     for (int level = 7; level <= 11; level++) {
         ChangeCharacter(trial, level);
     }
     EXPECT_EQ("", grpfix::ReadFile("debug.log"));
-    SDL_Surface *pic = TGameScreen_GetTexture(scr, 8);
+    SDL_Surface *pic = TGameScreen_GetTexture(scr, TextureCharacter);
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ((grpfix::Rgb{70, 80, 90}), grpfix::ColorAt(pic, 0, 0));
     EXPECT_NE(pic->flags & SDL_SRCCOLORKEY, 0u);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grp_fixtures.h"
+#include "support/screen_fixture.h"
 
 using namespace grpfix;
 
@@ -20,14 +21,14 @@ namespace {
 
 constexpr Rgb Background = {30, 60, 90};
 
-class Screen : public ::testing::Test {
+class Screen : public ScreenFixture {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        scr = TGameScreen_Create(320, 240, 32);
-        ASSERT_NE(nullptr, scr);
-        ASSERT_NE(nullptr, scr->Screen);
+        ScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // A sheet of four 8x8 colour cells in a row, with a black (key) hole
         // in the middle of each, and a gradient below them.
         SDL_Surface *sheet = MakeXrgb(64, 32);
@@ -49,9 +50,8 @@ class Screen : public ::testing::Test {
     }
     void TearDown() override
     {
-        TGameScreen_Destroy(scr);
+        ScreenFixture::TearDown();
         sys_debug = 0;
-        SDL_Quit();
     }
     void ClearTo(Rgb c)
     {
@@ -69,22 +69,13 @@ class Screen : public ::testing::Test {
     TGameSprite *Show(int slot, SDL_Surface *tex, int x, int y, int w, int h, int tx, int ty, int alpha = 255)
     {
         TGameSprite *s = TGameScreen_GetSprite(scr, slot);
-        s->Texture = tex;
-        s->x = x;
-        s->y = y;
-        s->w = w;
-        s->h = h;
-        s->tx = tx;
-        s->ty = ty;
-        s->alpha = static_cast<unsigned char>(alpha);
-        s->DispSw = 1;
+        TGameSprite_Show(s, tex, x, y, w, h, tx, ty, static_cast<unsigned char>(alpha));
         return s;
     }
     Rgb At(int x, int y) const
     {
         return ColorAt(scr->Screen, x, y);
     }
-    TGameScreen *scr = nullptr;
 };
 
 TEST_F(Screen, CreateSetsUpEverything)
@@ -222,8 +213,8 @@ TEST_F(Screen, ClippedAtTheScreenEdges)
     EXPECT_EQ((Rgb{0, 0, 0}), At(319, 0)); // the cell's dark middle
     EXPECT_EQ((Rgb{0, 255, 0}), At(316, 3));
     EXPECT_EQ(Background, At(316, 4));
-    for (int y = 0; y < 240; y++) {
-        for (int x = 0; x < 320; x++) {
+    for (int y = 0; y < ScreenHeight; y++) {
+        for (int x = 0; x < ScreenWidth; x++) {
             ASSERT_NE((Rgb{0, 0, 255}), At(x, y)) << x << "," << y;
         }
     }
@@ -236,8 +227,8 @@ TEST_F(Screen, RefreshLeavesTheClearColour)
     for (int frame = 0; frame < 2; frame++) {
         SCOPED_TRACE(frame);
         TGameScreen_RefreshScreen(scr);
-        for (int y = 0; y < 240; y++) {
-            for (int x = 0; x < 320; x++) {
+        for (int y = 0; y < ScreenHeight; y++) {
+            for (int x = 0; x < ScreenWidth; x++) {
                 ASSERT_EQ(0xFF000040u, GetPixel(scr->Screen, x, y)) << x << "," << y;
             }
         }
@@ -287,7 +278,7 @@ TEST(ScreenWithoutVideo, NothingTouchesTheMissingSurface)
     const std::string saved = was ? was : "";
     setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
     sys_debug = 1;
-    TGameScreen *scr = TGameScreen_Create(320, 240, 32);
+    TGameScreen *scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     sys_debug = 0;
     ASSERT_NE(nullptr, scr);
@@ -330,8 +321,8 @@ struct Placed {
 // Draws `sprites` from `tex` on a patterned screen and returns a copy.
 SDL_Surface *DrawFrame(TGameScreen *scr, SDL_Surface *tex, const std::vector<Placed> &sprites)
 {
-    for (int y = 0; y < 240; y++) {
-        for (int x = 0; x < 320; x++) {
+    for (int y = 0; y < ScreenHeight; y++) {
+        for (int x = 0; x < ScreenWidth; x++) {
             PutPixel(scr->Screen, x, y,
                      SDL_MapRGB(scr->Screen->format, static_cast<Uint8>(x), static_cast<Uint8>(y), 77));
         }
@@ -350,7 +341,7 @@ SDL_Surface *DrawFrame(TGameScreen *scr, SDL_Surface *tex, const std::vector<Pla
         s->DispSw = 1;
     }
     TGameScreen_DispScreen(scr);
-    SDL_Surface *copy = MakeXrgb(320, 240);
+    SDL_Surface *copy = MakeXrgb(ScreenWidth, ScreenHeight);
     SDL_BlitSurface(scr->Screen, nullptr, copy, nullptr);
     return copy;
 }
@@ -362,8 +353,8 @@ void Compare(const SDL_Surface *got, const SDL_Surface *want, int *worst_alpha, 
 {
     *worst_alpha = 0;
     *exact_misses = 0;
-    for (int y = 0; y < 240; y++) {
-        for (int x = 0; x < 320; x++) {
+    for (int y = 0; y < ScreenHeight; y++) {
+        for (int x = 0; x < ScreenWidth; x++) {
             bool under_alpha = false;
             for (const Placed &p : sprites) {
                 if (p.alpha != 255 && x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h) {
@@ -524,8 +515,8 @@ TEST_F(Screen, ReloadDropsTheCutPieces)
 TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
 {
     auto make_cover = [](const char *name, int shade) {
-        SDL_Surface *c = MakeXrgb(320, 240);
-        for (int y = 0; y < 240; y++) {
+        SDL_Surface *c = MakeXrgb(ScreenWidth, ScreenHeight);
+        for (int y = 0; y < ScreenHeight; y++) {
             FillRect(c, 0, y, 320, 1, (y * 3 + shade) & 0xFF, shade, 100);
         }
         FillRect(c, 40, 40, 6, 6, 0, 0, 0); // holes: the key colour
@@ -541,7 +532,7 @@ TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
     SDL_Surface *cover = TGameScreen_GetTexture(scr, 3);
     ASSERT_NE(nullptr, cover);
     SDL_SetColorKey(cover, SDL_SRCCOLORKEY, SDL_MapRGB(cover->format, 0, 0, 0));
-    TGameSprite *back = Show(1, cover, 0, 0, 320, 240, 0, 0);
+    TGameSprite *back = Show(1, cover, 0, 0, ScreenWidth, ScreenHeight, 0, 0);
     TGameSprite *cell = Show(5, sheet, 40, 40, 8, 8, 0, 0); // over a hole
     const Uint32 key_black = SDL_MapRGB(cover->format, 0, 0, 0);
     const Uint32 key_other = SDL_MapRGB(cover->format, 10, 10, 100); // row 0 of cover.bmp
@@ -618,7 +609,7 @@ TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
         TGameScreen_RefreshScreen(scr); // the frame before, presented
         step.change();
         TGameScreen_DispScreen(scr);
-        SDL_Surface *got = MakeXrgb(320, 240);
+        SDL_Surface *got = MakeXrgb(ScreenWidth, ScreenHeight);
         SDL_BlitSurface(scr->Screen, nullptr, got, nullptr);
         // The reference: each sprite drawn on its own over a real clear.
         SDL_FillRect(scr->Screen, nullptr, 0xFF000040u);
@@ -632,8 +623,8 @@ TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
             }
         }
         int misses = 0;
-        for (int y = 0; y < 240; y++) {
-            for (int x = 0; x < 320; x++) {
+        for (int y = 0; y < ScreenHeight; y++) {
+            for (int x = 0; x < ScreenWidth; x++) {
                 misses += GetPixel(got, x, y) != GetPixel(scr->Screen, x, y);
             }
         }
@@ -642,7 +633,7 @@ TEST_F(Screen, FramesOverAWholeScreenPictureAreDrawnAsOverAClear)
     }
     // Drawing straight after a refresh also starts from the clear.
     scr->Sprites[0]->DispSw = 0;
-    Show(1, cover, 0, 0, 320, 240, 0, 0);
+    Show(1, cover, 0, 0, ScreenWidth, ScreenHeight, 0, 0);
     TGameScreen_RefreshScreen(scr);
     TGameScreen_RefreshScreen(scr);
     Render(scr, Show(2, sheet, 0, 0, 8, 8, 0, 0));

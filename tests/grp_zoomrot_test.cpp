@@ -13,6 +13,7 @@
 #include "grp_fixtures.h"
 #include "grp_screen.h"
 #include "grp_table_int.h"
+#include "support/screen_fixture.h"
 
 using namespace grpfix;
 
@@ -65,14 +66,14 @@ TEST(AngleTables, SymmetricUpToTruncation)
 
 constexpr Rgb Back = {11, 22, 33};
 
-class ZoomRot : public ::testing::Test {
+class ZoomRot : public ScreenFixture {
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        scr = TGameScreen_Create(320, 240, 32);
-        ASSERT_NE(nullptr, scr);
-        ASSERT_NE(nullptr, scr->Screen);
+        ScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // An unconverted-style picture: red in the low byte, opaque, every
         // pixel its own colour so a wrong source pixel shows.
         tex = MakeRgba(40, 30);
@@ -92,21 +93,12 @@ class ZoomRot : public ::testing::Test {
         for (TGameSprite *s : scr->Sprites) {
             s->DispSw = 0;
         }
-        TGameScreen_Destroy(scr);
+        ScreenFixture::TearDown();
         SDL_FreeSurface(tex);
-        SDL_Quit();
     }
     static void Place(TGameSprite *s, SDL_Surface *t, int x, int y, int w, int h, int tx, int ty)
     {
-        s->Texture = t;
-        s->x = x;
-        s->y = y;
-        s->w = w;
-        s->h = h;
-        s->tx = tx;
-        s->ty = ty;
-        s->alpha = 255;
-        s->DispSw = 1;
+        TGameSprite_Show(s, t, x, y, w, h, tx, ty);
     }
     // The colour of texture pixel (x, y) of `t` as the screen shows it.
     static Rgb TexColor(const SDL_Surface *t, int x, int y)
@@ -120,8 +112,8 @@ class ZoomRot : public ::testing::Test {
     std::vector<Uint32> Snapshot() const
     {
         std::vector<Uint32> v;
-        for (int y = 0; y < 240; y++) {
-            for (int x = 0; x < 320; x++) {
+        for (int y = 0; y < ScreenHeight; y++) {
+            for (int x = 0; x < ScreenWidth; x++) {
                 v.push_back(GetPixel(scr->Screen, x, y));
             }
         }
@@ -129,8 +121,8 @@ class ZoomRot : public ::testing::Test {
     }
     bool Untouched() const
     {
-        for (int y = 0; y < 240; y++) {
-            for (int x = 0; x < 320; x++) {
+        for (int y = 0; y < ScreenHeight; y++) {
+            for (int x = 0; x < ScreenWidth; x++) {
                 if (At(x, y) != Back) {
                     return false;
                 }
@@ -138,7 +130,6 @@ class ZoomRot : public ::testing::Test {
         }
         return true;
     }
-    TGameScreen *scr = nullptr;
     SDL_Surface *tex = nullptr;
     TGameSprite *spr = nullptr;
 };
@@ -341,7 +332,7 @@ TEST_F(ZoomRot, MatchesTheLiteralWalk)
             PutPixel(tex, x, y, a | (static_cast<Uint32>(rand()) & 0xFFFFFFu));
         }
     }
-    SDL_Surface *ref = MakeXrgb(320, 240);
+    SDL_Surface *ref = MakeXrgb(ScreenWidth, ScreenHeight);
     for (int i = 0; i < 300; i++) {
         const int w = 1 + rand() % 40;
         const int h = 1 + rand() % 30;
@@ -356,8 +347,8 @@ TEST_F(ZoomRot, MatchesTheLiteralWalk)
         RenderZoomRot(scr, spr);
         ReferenceSquare(spr, ref);
         int diffs = 0;
-        for (int y = 0; y < 240; y++) {
-            for (int x = 0; x < 320; x++) {
+        for (int y = 0; y < ScreenHeight; y++) {
+            for (int x = 0; x < ScreenWidth; x++) {
                 diffs += GetPixel(scr->Screen, x, y) != GetPixel(ref, x, y);
             }
         }
@@ -457,8 +448,11 @@ TEST_F(ZoomRot, FarPositionsAreClippedAway)
         Place(spr, tex, pos, pos, 16, 8, 0, 0);
         spr->zoomx = 1.5f;
         spr->rotation_z = 30.0f;
+        Fill(scr->Screen, Back.r, Back.g, Back.b);
         TGameScreen_DispScreen(scr);
+        EXPECT_TRUE(Untouched());
     }
+    spr->DispSw = 0;
 }
 
 } // namespace

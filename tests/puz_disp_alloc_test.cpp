@@ -2,7 +2,9 @@
 // screen that lost a sprite slot still draws.
 #include <new>
 
+#include "grp_screen.h"
 #include "puz_disp_fixture.h"
+#include "sprite_slots.h"
 #include "support/fail_alloc.h"
 
 namespace {
@@ -28,7 +30,7 @@ class DispAllocTest : public ::testing::Test {
     }
     void MakeScreen()
     {
-        scr = TGameScreen_Create(320, 240, 32);
+        scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
         ASSERT_NE(nullptr, scr);
         dispfix::LoadSheet(scr, 2);
         dispfix::LoadChara(scr, 1);
@@ -79,7 +81,7 @@ TEST_F(DispAllocTest, ScreenMissingASpriteSlotStillDraws)
         SCOPED_TRACE(missing);
         TGameScreen_Destroy(scr);
         FailAllocation(sizeof(TGameSprite), missing + 1);
-        scr = TGameScreen_Create(320, 240, 32);
+        scr = TGameScreen_Create(ScreenWidth, ScreenHeight, ScreenDepth);
         ASSERT_NE(nullptr, scr);
         ASSERT_EQ(nullptr, TGameScreen_GetSprite(scr, missing));
         dispfix::LoadSheet(scr, 2);
@@ -94,7 +96,8 @@ TEST_F(DispAllocTest, ScreenMissingASpriteSlotStillDraws)
         }
         TPuzzleDisp_DispGameover(d, 0);
         TGameScreen_RefreshScreen(scr);
-        EXPECT_EQ(1, TGameScreen_GetSprite(scr, 245)->DispSw) << "the cursor frame";
+        EXPECT_EQ(1, TGameScreen_GetSprite(scr, DisplayFirstSprite + DisplaySpriteStride * ObjCursor)->DispSw)
+            << "the cursor frame";
         TPuzzleDisp_Destroy(d);
     }
 }

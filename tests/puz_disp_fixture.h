@@ -18,6 +18,7 @@
 #include "puz_base.h"
 #include "puz_disp.h"
 #include "sheet_map.h"
+#include "support/screen_fixture.h"
 
 namespace dispfix {
 
@@ -161,17 +162,16 @@ inline void Poison(TGameScreen *scr)
     }
 }
 
-class DispTest : public ::testing::Test {
+class DispTest : public ScreenFixture {
   protected:
-    TGameScreen *scr = nullptr;
     TPuzzleDisp *d = nullptr;
 
     void SetUp() override
     {
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-        scr = TGameScreen_Create(320, 240, 32);
-        ASSERT_NE(nullptr, scr);
-        ASSERT_NE(nullptr, scr->Screen);
+        ScreenFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         LoadSheet(scr, 2);
         LoadChara(scr, 1);
         srand(1);
@@ -183,8 +183,7 @@ class DispTest : public ::testing::Test {
     void TearDown() override
     {
         TPuzzleDisp_Destroy(d);
-        TGameScreen_Destroy(scr);
-        SDL_Quit();
+        ScreenFixture::TearDown();
     }
 
     // An empty field with the cursor at rest and counters at zero; each test

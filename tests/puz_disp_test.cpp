@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "puz_disp_fixture.h"
+#include "sprite_slots.h"
+#include "texture_slots.h"
 
 using dispfix::DispTest;
 using dispfix::Look;
@@ -128,14 +130,14 @@ TEST_F(DispTest, CreateTakesTheSlotPlanOfEachMode)
         }
         for (int k = 0; k < KiraMax; k++) {
             EXPECT_EQ(0, e->kirakira[k].DispSw);
-            EXPECT_EQ(e->obj[128 + k], e->kirakira[k].obj);
+            EXPECT_EQ(e->obj[ObjKira + k], e->kirakira[k].obj);
         }
         TPuzzleDisp_Destroy(e);
     }
     // In the game's own mode: odd screen slots 1 to 371, even bank slots 2 to 10.
-    EXPECT_EQ(TGameScreen_GetSprite(scr, 371), d->obj[185]);
+    EXPECT_EQ(TGameScreen_GetSprite(scr, 371), d->obj[ObjLevelDigits + 1]);
     // Pictures are fetched once, at creation: d was made while slot 10 was empty.
-    EXPECT_EQ(nullptr, d->texture[4]);
+    EXPECT_EQ(nullptr, d->texture[DispTextureMax - 1]);
 }
 
 TEST_F(DispTest, CreateDrawsTanukiXInOrderAfterTheirY)
@@ -206,13 +208,13 @@ TEST_F(DispTest, DestroyHidesAll186)
     TPuzzleDisp_DispGameover(d, 200);
     int shown = 0;
     for (int k = 0; k < DispObjMax; k++) {
-        shown += TGameScreen_GetSprite(scr, 1 + 2 * k)->DispSw == 1;
+        shown += TGameScreen_GetSprite(scr, DisplayFirstSprite + DisplaySpriteStride * k)->DispSw == 1;
     }
     EXPECT_GT(shown, 60);
     TPuzzleDisp_Destroy(d);
     d = nullptr;
     for (int k = 0; k < DispObjMax; k++) {
-        EXPECT_EQ(0, TGameScreen_GetSprite(scr, 1 + 2 * k)->DispSw) << k;
+        EXPECT_EQ(0, TGameScreen_GetSprite(scr, DisplayFirstSprite + DisplaySpriteStride * k)->DispSw) << k;
     }
 }
 
@@ -252,9 +254,9 @@ TEST(PuzDispNull, EveryOperationGivenNullDoesNothing)
 TEST_F(DispTest, BackgroundAndStrips)
 {
     TPuzzleDisp_DispField(d);
-    EXPECT_LOOK(Shown(0, 0, 480, 360, 0, 0), Obj(0));
-    EXPECT_LOOK(Shown(4, 220, 192, 4, 4, 220), Obj(115));
-    EXPECT_LOOK(Shown(81, 0, 192, 4, 81, 0), Obj(116));
+    EXPECT_LOOK(Shown(0, 0, 480, 360, 0, 0), Obj(ObjBack));
+    EXPECT_LOOK(Shown(4, 220, 192, 4, 4, 220), Obj(ObjStripBottom));
+    EXPECT_LOOK(Shown(81, 0, 192, 4, 81, 0), Obj(ObjStripTop));
     for (int k : {0, 115, 116}) {
         EXPECT_EQ(d->texture[0], Obj(k)->Texture);
     }
@@ -300,11 +302,11 @@ TEST_F(DispTest, BlockLooks)
         bl->PopupOffset = c.pop;
         bl->DropOffset = c.drop;
         TPuzzleDisp_DispField(d);
-        EXPECT_LOOK(c.want, Obj(10 + c.cell));
-        EXPECT_EQ(d->texture[0], Obj(10 + c.cell)->Texture);
+        EXPECT_LOOK(c.want, Obj(ObjBlock + c.cell));
+        EXPECT_EQ(d->texture[0], Obj(ObjBlock + c.cell)->Texture);
         for (int i = 0; i < FieldCells; i++) {
             if (i != c.cell) {
-                EXPECT_EQ(0, Obj(10 + i)->DispSw) << "cell " << i;
+                EXPECT_EQ(0, Obj(ObjBlock + i)->DispSw) << "cell " << i;
             }
         }
     }
@@ -321,7 +323,7 @@ TEST_F(DispTest, ColourWithoutATileIsNotDrawn)
         for (int line : {0, 14, 2}) {
             Put(12, color)->LineTimer = line;
             TPuzzleDisp_DispField(d);
-            const TGameSprite *s = Obj(22);
+            const TGameSprite *s = Obj(ObjBlock + 12);
             EXPECT_EQ(0, s->DispSw) << "LineTimer " << line;
             EXPECT_GE(s->tx, 0);
             EXPECT_LE(s->tx + s->w, dispfix::SheetW);
@@ -336,10 +338,10 @@ TEST_F(DispTest, CellShownThenEmptiedIsHiddenAtOnce)
     ParkTanuki();
     Put(33, 2);
     TPuzzleDisp_DispField(d);
-    EXPECT_EQ(1, Obj(43)->DispSw);
+    EXPECT_EQ(1, Obj(ObjBlock + 33)->DispSw);
     d->super->Field[33] = nullptr;
     TPuzzleDisp_DispField(d);
-    EXPECT_EQ(0, Obj(43)->DispSw);
+    EXPECT_EQ(0, Obj(ObjBlock + 33)->DispSw);
 }
 
 TEST_F(DispTest, EraseAtLineTimer3BurstsFromTheBlockCentre)
@@ -371,7 +373,7 @@ TEST_F(DispTest, EraseAtLineTimer3BurstsFromTheBlockCentre)
         EXPECT_EQ(cx[k] * 65536 + dx, kk.x);
         EXPECT_EQ(cy[k] * 65536 + dy, kk.y);
         EXPECT_EQ(1, kk.timer);
-        EXPECT_LOOK(Shown(kk.x / 65536, kk.y / 65536, 11, 11, 144, 320), Obj(128 + k));
+        EXPECT_LOOK(Shown(kk.x / 65536, kk.y / 65536, 11, 11, 144, 320), Obj(ObjKira + k));
     }
     // The same block still at 3 in the next frame bursts again.
     srand(5);
@@ -454,11 +456,11 @@ TEST_F(DispTest, CursorHoldingAndNot)
         ua.SwapOffsetY = c.swy;
         ua.PopupOffset = c.pop;
         TPuzzleDisp_DispField(d);
-        EXPECT_LOOK(c.frame, Obj(122));
+        EXPECT_LOOK(c.frame, Obj(ObjCursor));
         if (c.flash.DispSw == 0) {
-            EXPECT_EQ(0, Obj(121)->DispSw);
+            EXPECT_EQ(0, Obj(ObjHeldFlash)->DispSw);
         } else {
-            EXPECT_LOOK(c.flash, Obj(121));
+            EXPECT_LOOK(c.flash, Obj(ObjHeldFlash));
         }
     }
 }
@@ -471,14 +473,14 @@ TEST_F(DispTest, HeldFlashAlternatesEveryFrame)
         SCOPED_TRACE(f);
         TPuzzleDisp_DispField(d);
         ASSERT_EQ(f, d->disptimer);
-        EXPECT_EQ(f % 2 ? 24 : 0, Obj(121)->tx);
-        EXPECT_EQ(320, Obj(121)->ty);
-        EXPECT_EQ(72, Obj(122)->tx);
+        EXPECT_EQ(f % 2 ? 24 : 0, Obj(ObjHeldFlash)->tx);
+        EXPECT_EQ(320, Obj(ObjHeldFlash)->ty);
+        EXPECT_EQ(72, Obj(ObjCursor)->tx);
     }
     d->super->UA.HaveBlock = 0;
     TPuzzleDisp_DispField(d);
-    EXPECT_EQ(0, Obj(121)->DispSw);
-    EXPECT_EQ(48, Obj(122)->tx);
+    EXPECT_EQ(0, Obj(ObjHeldFlash)->DispSw);
+    EXPECT_EQ(48, Obj(ObjCursor)->tx);
 }
 
 TEST_F(DispTest, NextRiseIndicatorFrames)
@@ -492,7 +494,7 @@ TEST_F(DispTest, NextRiseIndicatorFrames)
         ParkTanuki();
         d->super->NextTimer = c.next;
         TPuzzleDisp_DispField(d);
-        EXPECT_LOOK(Shown(84, 212, 32, 16, c.tx, 344), Obj(120));
+        EXPECT_LOOK(Shown(84, 212, 32, 16, c.tx, 344), Obj(ObjNext));
     }
 }
 
@@ -501,9 +503,9 @@ TEST_F(DispTest, NextRiseIndicatorFrames)
 TEST_F(DispTest, LabelsStandStill)
 {
     TPuzzleDisp_DispField(d);
-    EXPECT_LOOK(Shown(264, 27, 48, 18, 368, 288), Obj(168));
-    EXPECT_LOOK(Shown(212, 75, 100, 18, 368, 306), Obj(169));
-    EXPECT_LOOK(Shown(269, 123, 43, 18, 368, 324), Obj(170));
+    EXPECT_LOOK(Shown(264, 27, 48, 18, 368, 288), Obj(ObjScoreLabel));
+    EXPECT_LOOK(Shown(212, 75, 100, 18, 368, 306), Obj(ObjEraseLabel));
+    EXPECT_LOOK(Shown(269, 123, 43, 18, 368, 324), Obj(ObjLevelLabel));
 }
 
 TEST_F(DispTest, NumbersRightAlignedWithBlankLeadingZeros)
@@ -556,9 +558,9 @@ TEST_F(DispTest, NumbersRightAlignedWithBlankLeadingZeros)
     d->super->Score = 0;
     d->super->Level = 7;
     TPuzzleDisp_DispField(d);
-    EXPECT_EQ(304, Obj(178)->x);
-    EXPECT_EQ(292, Obj(185)->x);
-    EXPECT_EQ(311, Obj(183)->x + 8 - 1);
+    EXPECT_EQ(304, Obj(ObjScoreDigits + 7)->x);
+    EXPECT_EQ(292, Obj(ObjLevelDigits + 1)->x);
+    EXPECT_EQ(311, Obj(ObjEraseDigits + 4)->x + 8 - 1);
 }
 
 // ---------------------------------------------------------------- character and drifting objects
@@ -571,18 +573,18 @@ TEST_F(DispTest, CharacterFrameFollowsA64FrameCycle)
     const Span spans[] = {{1, 39, 0, 16},     {40, 47, 192, 16},   {48, 55, 0, 272},
                           {56, 63, 192, 16},  {64, 103, 0, 16},    {104, 111, 192, 16},
                           {112, 119, 0, 272}, {120, 127, 192, 16}, {128, 130, 0, 16}};
-    SDL_Surface *pic = TGameScreen_GetTexture(scr, 8);
+    SDL_Surface *pic = TGameScreen_GetTexture(scr, TextureCharacter);
     for (const Span &s : spans) {
         for (int t = s.from; t <= s.to; t++) {
             SCOPED_TRACE(t);
             ParkTanuki();
             TPuzzleDisp_DispField(d);
             ASSERT_EQ(t, d->disptimer);
-            EXPECT_LOOK(Shown(4, 4, 192, 217, s.tx, s.ty), Obj(9));
-            EXPECT_EQ(pic, Obj(9)->Texture);
+            EXPECT_LOOK(Shown(4, 4, 192, 217, s.tx, s.ty), Obj(ObjChara));
+            EXPECT_EQ(pic, Obj(ObjChara)->Texture);
         }
     }
-    EXPECT_EQ(pic, d->texture[3]);
+    EXPECT_EQ(pic, d->texture[DisplayTextureCharacter]);
 }
 
 TEST_F(DispTest, NewPictureInSlot8ShowsFromTheNextFrame)
@@ -591,20 +593,20 @@ TEST_F(DispTest, NewPictureInSlot8ShowsFromTheNextFrame)
     for (int i = 0; i < 44; i++) {
         TPuzzleDisp_DispField(d);
     }
-    SDL_Surface *old_pic = TGameScreen_GetTexture(scr, 8);
-    EXPECT_EQ(old_pic, Obj(9)->Texture);
+    SDL_Surface *old_pic = TGameScreen_GetTexture(scr, TextureCharacter);
+    EXPECT_EQ(old_pic, Obj(ObjChara)->Texture);
     dispfix::LoadChara(scr, 2);
-    SDL_Surface *new_pic = TGameScreen_GetTexture(scr, 8);
+    SDL_Surface *new_pic = TGameScreen_GetTexture(scr, TextureCharacter);
     ASSERT_NE(nullptr, new_pic);
     TPuzzleDisp_DispField(d);
-    EXPECT_EQ(new_pic, Obj(9)->Texture);
-    EXPECT_EQ(new_pic, d->texture[3]);
+    EXPECT_EQ(new_pic, Obj(ObjChara)->Texture);
+    EXPECT_EQ(new_pic, d->texture[DisplayTextureCharacter]);
     // The animation goes on where it was: frame 45 is in step 5.
-    EXPECT_LOOK(Shown(4, 4, 192, 217, 192, 16), Obj(9));
+    EXPECT_LOOK(Shown(4, 4, 192, 217, 192, 16), Obj(ObjChara));
     // An empty slot 8 leaves the character without a picture, not stale.
     TGameScreen_LoadTexture(scr, 8, "no_such_picture.png");
     TPuzzleDisp_DispField(d);
-    EXPECT_EQ(nullptr, Obj(9)->Texture);
+    EXPECT_EQ(nullptr, Obj(ObjChara)->Texture);
 }
 
 TEST_F(DispTest, TanukiSway)
@@ -621,8 +623,8 @@ TEST_F(DispTest, TanukiSway)
         d->tanuki[1].y = c.y_after + 1;
         TPuzzleDisp_DispField(d);
         EXPECT_EQ(c.y_after, d->tanuki[1].y);
-        EXPECT_LOOK(Shown(4 + 20 + 17 + c.sway, c.y_after, 36, 22, 72, 344), Obj(3));
-        EXPECT_EQ(d->texture[0], Obj(3)->Texture);
+        EXPECT_LOOK(Shown(4 + 20 + 17 + c.sway, c.y_after, 36, 22, 72, 344), Obj(ObjTanuki + 1));
+        EXPECT_EQ(d->texture[0], Obj(ObjTanuki + 1)->Texture);
     }
 }
 
@@ -641,8 +643,8 @@ TEST_F(DispTest, TanukiRespawnDrawsYThenXInObjectOrder)
     EXPECT_EQ(r[3] % 132, d->tanuki[2].x);
     EXPECT_EQ(4, d->tanuki[3].y);
     EXPECT_EQ(r[4], rand());
-    EXPECT_EQ(d->tanuki[0].y, Obj(2)->y);
-    EXPECT_EQ(d->tanuki[2].y, Obj(4)->y);
+    EXPECT_EQ(d->tanuki[0].y, Obj(ObjTanuki)->y);
+    EXPECT_EQ(d->tanuki[2].y, Obj(ObjTanuki + 2)->y);
 }
 
 TEST_F(DispTest, TanukiStayInTheirBand)
@@ -651,7 +653,7 @@ TEST_F(DispTest, TanukiStayInTheirBand)
     for (int f = 0; f < 3000; f++) {
         TPuzzleDisp_DispField(d);
         for (int i = 0; i < TanukiMax; i++) {
-            const TGameSprite *s = Obj(2 + i);
+            const TGameSprite *s = Obj(ObjTanuki + i);
             ASSERT_GE(s->y, 0) << "frame " << f;
             ASSERT_LE(s->y, 700);
             ASSERT_GE(s->x, 24);
@@ -697,7 +699,7 @@ TEST_F(DispTest, RequestTakesTheLowestFreeSlot)
         TPuzzleDisp_DispField(d);
     }
     EXPECT_EQ(0, d->kirakira[0].DispSw);
-    EXPECT_EQ(0, Obj(128)->DispSw);
+    EXPECT_EQ(0, Obj(ObjKira)->DispSw);
     EXPECT_EQ(KiraMax - 1, LiveKira());
     TPuzzleDisp_KiraRequest(d, 77, 66, 60);
     EXPECT_EQ(1, d->kirakira[0].DispSw);
@@ -720,7 +722,7 @@ TEST_F(DispTest, StillSparkleFadesOverItsLife)
         SCOPED_TRACE(t);
         TPuzzleDisp_DispField(d);
         const Look want = {t < 21 ? 1 : 0, 40, 30, 11, 11, 144, 320, alpha[t]};
-        EXPECT_LOOK(want, Obj(128));
+        EXPECT_LOOK(want, Obj(ObjKira));
         EXPECT_EQ(t < 21 ? 1 : 0, d->kirakira[0].DispSw);
     }
 }
@@ -741,8 +743,8 @@ TEST_F(DispTest, SparkleAt100x50MovesRightAndSlows)
     for (int f = 0; f < 10; f++) {
         SCOPED_TRACE(f);
         TPuzzleDisp_DispField(d);
-        EXPECT_EQ(xs[f], Obj(128)->x);
-        EXPECT_EQ(50, Obj(128)->y);
+        EXPECT_EQ(xs[f], Obj(ObjKira)->x);
+        EXPECT_EQ(50, Obj(ObjKira)->y);
     }
     EXPECT_EQ(41472, d->kirakira[0].dx) << "slowed four times, after the seventh move";
 }
@@ -763,8 +765,8 @@ TEST_F(DispTest, NegativeSpeedsTruncateTowardZero)
     for (int f = 0; f < 4; f++) {
         SCOPED_TRACE(f);
         TPuzzleDisp_DispField(d);
-        EXPECT_EQ(xs[f], Obj(128)->x);
-        EXPECT_EQ(ys[f], Obj(128)->y);
+        EXPECT_EQ(xs[f], Obj(ObjKira)->x);
+        EXPECT_EQ(ys[f], Obj(ObjKira)->y);
     }
     // Slowing also truncates toward zero: -3 * 192 / 256 is -2, not -3.
     k.timer = 10;
@@ -818,10 +820,10 @@ TEST_F(DispTest, ReadyAndStartTitles)
         srand(2);
         TPuzzleDisp_DispReady(d, c.time);
         if (c.want.DispSw == 0) {
-            EXPECT_EQ(0, Obj(160)->DispSw);
+            EXPECT_EQ(0, Obj(ObjTitle)->DispSw);
         } else {
-            EXPECT_LOOK(c.want, Obj(160));
-            EXPECT_EQ(d->texture[0], Obj(160)->Texture);
+            EXPECT_LOOK(c.want, Obj(ObjTitle));
+            EXPECT_EQ(d->texture[0], Obj(ObjTitle)->Texture);
         }
         if (c.time == 76) {
             EXPECT_EQ(KiraMax, LiveKira());
@@ -851,9 +853,9 @@ TEST_F(DispTest, StartBurstFillsAllSlotsFromTheTitleCentre)
     // Slot 32 shares the title's sprite: the title, drawn after the field,
     // keeps it.
     TPuzzleDisp_DispField(d);
-    EXPECT_EQ(144, Obj(160)->tx);
+    EXPECT_EQ(144, Obj(ObjTitle)->tx);
     TPuzzleDisp_DispReady(d, 77);
-    EXPECT_LOOK(Shown(44, 160, 114, 44, 192, 317), Obj(160));
+    EXPECT_LOOK(Shown(44, 160, 114, 44, 192, 317), Obj(ObjTitle));
     EXPECT_EQ(1, d->kirakira[32].DispSw);
 }
 
@@ -867,10 +869,10 @@ TEST_F(DispTest, OpeningKeepsTheTitleOverEndingSparkles)
         TPuzzleDisp_DispField(d);
         TPuzzleDisp_DispReady(d, time);
         if (time >= 76 && time < 150) {
-            EXPECT_LOOK(Shown(44, 160, 114, 44, 192, 317), Obj(160));
+            EXPECT_LOOK(Shown(44, 160, 114, 44, 192, 317), Obj(ObjTitle));
         }
         if (time >= 150) {
-            EXPECT_EQ(0, Obj(160)->DispSw);
+            EXPECT_EQ(0, Obj(ObjTitle)->DispSw);
         }
         // Requested after the field at 76, drawn from 77, gone after 98.
         EXPECT_EQ(time >= 76 && time < 98 ? KiraMax : 0, LiveKira());
@@ -905,16 +907,16 @@ TEST_F(DispTest, GameoverLetters)
     for (const Case &c : cases) {
         SCOPED_TRACE("time " + std::to_string(c.time) + " letter " + std::to_string(c.letter));
         TPuzzleDisp_DispGameover(d, c.time);
-        EXPECT_LOOK(c.want, Obj(160 + c.letter));
-        EXPECT_EQ(d->texture[0], Obj(160 + c.letter)->Texture);
+        EXPECT_LOOK(c.want, Obj(ObjTitle + c.letter));
+        EXPECT_EQ(d->texture[0], Obj(ObjTitle + c.letter)->Texture);
     }
     // Letter 7 arrives at time 150 and not before.
     TPuzzleDisp_DispGameover(d, 149);
-    EXPECT_EQ(153, Obj(167)->x);
+    EXPECT_EQ(153, Obj(ObjTitle + 7)->x);
     // All eight from the first call.
     TPuzzleDisp_DispGameover(d, 0);
     for (int n = 0; n < 8; n++) {
-        EXPECT_EQ(1, Obj(160 + n)->DispSw);
+        EXPECT_EQ(1, Obj(ObjTitle + n)->DispSw);
     }
 }
 
@@ -932,7 +934,7 @@ TEST_F(DispTest, GameoverIsDrawnFromTimeAloneAndMovesNothingElse)
     std::copy(std::begin(d->kirakira), std::end(d->kirakira), std::begin(before));
     const TanuPos t0 = d->tanuki[0];
     const int timer = d->disptimer;
-    const Look spark0 = dispfix::LookOf(Obj(128));
+    const Look spark0 = dispfix::LookOf(Obj(ObjKira));
     const int next = rand();
     srand(3);
     for (int n = 0; n < 68; n++) {
@@ -942,15 +944,15 @@ TEST_F(DispTest, GameoverIsDrawnFromTimeAloneAndMovesNothingElse)
         TPuzzleDisp_DispGameover(d, time);
     }
     TPuzzleDisp_DispGameover(d, 90);
-    const Look at90 = dispfix::LookOf(Obj(163));
+    const Look at90 = dispfix::LookOf(Obj(ObjTitle + 3));
     TPuzzleDisp_DispGameover(d, 12);
     TPuzzleDisp_DispGameover(d, 90);
-    EXPECT_TRUE(at90 == dispfix::LookOf(Obj(163)));
+    EXPECT_TRUE(at90 == dispfix::LookOf(Obj(ObjTitle + 3)));
     // The letter replaces the live sparkle sharing its sprite; other
     // sparkles stand still and stay shown.
-    EXPECT_EQ(362, Obj(160)->ty);
-    EXPECT_EQ(362, Obj(161)->ty);
-    EXPECT_TRUE(spark0 == dispfix::LookOf(Obj(128)));
+    EXPECT_EQ(362, Obj(ObjTitle)->ty);
+    EXPECT_EQ(362, Obj(ObjTitle + 1)->ty);
+    EXPECT_TRUE(spark0 == dispfix::LookOf(Obj(ObjKira)));
     EXPECT_TRUE(SameKira(before, d->kirakira));
     EXPECT_EQ(t0.y, d->tanuki[0].y);
     EXPECT_EQ(timer, d->disptimer);
@@ -1034,23 +1036,23 @@ TEST_F(DispTest, PiecesFollowTheFieldOfEachLayout)
             EXPECT_EQ(sheet, e->obj[l.k]->Texture);
         }
         // The character comes from bank slot 8 in every layout.
-        EXPECT_LOOK(Shown(fx, 4, 192, 217, 0, 16), e->obj[9]);
-        EXPECT_EQ(TGameScreen_GetTexture(scr, 8), e->obj[9]->Texture);
-        EXPECT_EQ(TGameScreen_GetTexture(scr, 8), e->texture[3]);
+        EXPECT_LOOK(Shown(fx, 4, 192, 217, 0, 16), e->obj[ObjChara]);
+        EXPECT_EQ(TGameScreen_GetTexture(scr, TextureCharacter), e->obj[ObjChara]->Texture);
+        EXPECT_EQ(TGameScreen_GetTexture(scr, TextureCharacter), e->texture[DisplayTextureCharacter]);
 
         TPuzzleDisp_DispReady(e, 10);
-        EXPECT_LOOK(Shown(fx + 8, 360, 170, 44, 192, 272), e->obj[160]);
+        EXPECT_LOOK(Shown(fx + 8, 360, 170, 44, 192, 272), e->obj[ObjTitle]);
         TPuzzleDisp_DispReady(e, 76);
-        EXPECT_LOOK(Shown(fx + 40, 160, 114, 44, 192, 317), e->obj[160]);
-        EXPECT_EQ(sheet, e->obj[160]->Texture);
+        EXPECT_LOOK(Shown(fx + 40, 160, 114, 44, 192, 317), e->obj[ObjTitle]);
+        EXPECT_EQ(sheet, e->obj[ObjTitle]->Texture);
         for (const Kira &k : e->kirakira) {
             EXPECT_EQ((fx + 97) * 65536, k.x);
             EXPECT_EQ(182 * 65536, k.y);
         }
         TPuzzleDisp_DispGameover(e, 150);
-        EXPECT_LOOK(Shown(28, 40, 38, 52, 192, 362), e->obj[160]);
-        EXPECT_LOOK(Shown(141, 120, 34, 52, 466, 362), e->obj[167]);
-        EXPECT_EQ(sheet, e->obj[167]->Texture);
+        EXPECT_LOOK(Shown(28, 40, 38, 52, 192, 362), e->obj[ObjTitle]);
+        EXPECT_LOOK(Shown(141, 120, 34, 52, 466, 362), e->obj[ObjTitle + 7]);
+        EXPECT_EQ(sheet, e->obj[ObjTitle + 7]->Texture);
         TPuzzleDisp_Destroy(e);
     }
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "common.h"
 #include "support/bad_files.h"
 #include "support/mod_fixture.h"
+#include "support/temp_dir.h"
 #include "support/vorbis_fixture.h"
 
 namespace {
@@ -69,11 +71,8 @@ class SoundTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        home_ = fs::current_path();
-        char name[] = "soundtest_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        dir_ = home_ / name;
-        fs::current_path(dir_);
+        work_.emplace("soundtest");
+        ASSERT_FALSE(work_->path().empty());
         sys_debug = 1;
         // Each file has its own length: a.wav 100 frames, b.wav 200, ...
         WriteWav("a.wav", 100);
@@ -87,8 +86,7 @@ class SoundTest : public ::testing::Test {
         SoundFree();
         SDL_Quit();
         sys_debug = 0;
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        work_.reset();
     }
 
     static void WriteList(const std::string &text)
@@ -108,8 +106,7 @@ class SoundTest : public ::testing::Test {
         return SEPool[n] ? static_cast<int>(SEPool[n]->alen) / ChunkBytesPerFrame : 0;
     }
 
-    fs::path home_;
-    fs::path dir_;
+    std::optional<TempWorkDir> work_;
 };
 
 struct ListCase {
@@ -707,8 +704,8 @@ TEST_F(DiskSoundTest, EffectIsAudible)
 {
     WriteWav("loud.wav", 2205, 12000);
     WriteList("S005 loud.wav\n");
-    const std::string played = (dir_ / "played.raw").string();
-    const std::string quiet = (dir_ / "quiet.raw").string();
+    const std::string played = (work_->path() / "played.raw").string();
+    const std::string quiet = (work_->path() / "quiet.raw").string();
     Run(played, 5);
     Run(quiet, 6); // no such effect
     ASSERT_TRUE(fs::exists(played));
@@ -731,7 +728,7 @@ TEST_F(DiskSoundTest, AdpcmEffectsAreAudible)
     WriteList("S001 ms.wav\nS002 ima.wav\n");
     for (int req : {1, 2}) {
         SCOPED_TRACE(req);
-        const std::string played = (dir_ / ("played" + std::to_string(req) + ".raw")).string();
+        const std::string played = (work_->path() / ("played" + std::to_string(req) + ".raw")).string();
         Run(played, req);
         EXPECT_GT(Peak(played), 2000);
     }

@@ -204,9 +204,16 @@ echo "$roots" | while IFS='|' read -r a d pk; do
     mkdir -p "$w/debs/partial" "$w/devdebs"
     : > "$w/empty-status"
     arch_opts="-o Dir::State::status=$w/empty-status -o APT::Architecture=$a -o APT::Architectures::=$a $SANDBOX"
+    # Lists gone stale since the last update give 404s: update once and
+    # try again, as the downloads below do.
     # shellcheck disable=SC2086
     $APT install -d -y -q --no-install-recommends $arch_opts -o Dir::Cache::archives="$w/debs" \
         libc6 libstdc++6 libgcc-s1 $SDL_RUNTIME $pk > "$w/apt.log" 2>&1 || {
+        apt_update
+        # shellcheck disable=SC2086
+        $APT install -d -y -q --no-install-recommends $arch_opts -o Dir::Cache::archives="$w/debs" \
+            libc6 libstdc++6 libgcc-s1 $SDL_RUNTIME $pk > "$w/apt.log" 2>&1
+    } || {
         cat "$w/apt.log" >&2; echo "install-deps: the $a root could not be downloaded" >&2; exit 1; }
     # shellcheck disable=SC2086
     (cd "$w/devdebs" && $APT $arch_opts download $SDL_DEV > "$w/apt-dev.log" 2>&1) || {

@@ -9,7 +9,6 @@
 #include "input.h"
 
 namespace {
-constexpr int HoldButtons = PadButton0 | PadButton1 | PadButton2 | PadButton3 | PadButton4 | PadButton5;
 constexpr int TopRow = FieldRows - 1;
 constexpr int IdlePercent = 30; // of the frames at rest without a line to make
 } // namespace

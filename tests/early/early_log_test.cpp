@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "../support/temp_dir.h"
 #include "input.h"
 #include "sound.h"
 
@@ -21,19 +23,14 @@ class EarlyLogTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        home_ = fs::current_path();
-        char name[] = "earlylog_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(name));
-        dir_ = home_ / name;
-        fs::current_path(dir_);
+        work_.emplace("earlylog");
+        ASSERT_FALSE(work_->path().empty());
     }
     void TearDown() override
     {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        work_.reset();
     }
-    fs::path home_;
-    fs::path dir_;
+    std::optional<TempWorkDir> work_;
 };
 
 TEST_F(EarlyLogTest, SoundFailuresLeaveNoLog)

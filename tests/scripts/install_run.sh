@@ -8,6 +8,7 @@ set -u
 # The layout below the prefix, from the build's install dirs.
 bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 . "$(dirname "$0")/x_quit.sh"
+. "$(dirname "$0")/until_drawn.sh"
 root=$1 prog=$2
 usr="$root/dest dir/usr"
 
@@ -58,8 +59,7 @@ if [ -z "$win" ]; then
     exit 1
 fi
 
-sleep 2
-import -window "$win" "$t/shot.png" || fail "no screenshot"
+until_drawn "$win" "$t/shot.png" || import -window "$win" "$t/shot.png" || fail "no screenshot"
 colours=$(/usr/bin/convert "$t/shot.png" -format '%k' info: 2>/dev/null)
 echo "window $win, $colours colours in the screenshot"
 

@@ -9,6 +9,7 @@ set -u
 # The layout below the prefix, from the build's install dirs.
 bindir=${BW_BINDIR:-bin} libexecdir=${BW_LIBEXECDIR:-libexec/brushwag}
 . "$(dirname "$0")/x_quit.sh"
+. "$(dirname "$0")/until_drawn.sh"
 root=$1
 usr="$root/dest dir/usr"
 prog=brushwag
@@ -54,7 +55,7 @@ while [ $i -lt 150 ]; do
     i=$((i + 1))
 done
 [ -n "$win" ] || { fail "no window"; kill "$pid" 2>/dev/null; wait "$pid"; cat "$t/out.txt"; exit 1; }
-sleep 2
+until_drawn "$win" "$t/shot.png" 5 || true  # a window without data stays plain: the checks below say so
 
 size=$(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$size" = "$want" ] || fail "window is $size, expected $want"

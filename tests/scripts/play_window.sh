@@ -56,9 +56,15 @@ if [ -z "${LSAN_OPTIONS:-}" ]; then
     export LSAN_OPTIONS="suppressions=$out/lsan.supp"
 fi
 
-# pixel FILE X Y -> "R,G,B"
+# pixel FILE X Y -> "R,G,B". A screenshot is read from the raw copy that
+# shoot makes of it, so that a check of many pixels stays quick enough to
+# run after every shot.
 pixel() {
-    $CONVERT "$1" -crop "1x1+$2+$3" +repage -alpha off -depth 8 rgb:- | od -An -tu1 | xargs | tr ' ' ','
+    if [ -f "$1.rgb" ]; then
+        od -An -tu1 -j $((($3 * 320 + $2) * 3)) -N 3 "$1.rgb" | xargs | tr ' ' ','
+    else
+        $CONVERT "$1" -crop "1x1+$2+$3" +repage -alpha off -depth 8 rgb:- | od -An -tu1 | xargs | tr ' ' ','
+    fi
 }
 colours() {
     $CONVERT "$1" -format '%k' info:
@@ -72,7 +78,27 @@ press() {
 
 shoot() {
     import -window "$win" "$out/$1" || fail "no screenshot $1"
+    $CONVERT "$out/$1" -alpha off -depth 8 "rgb:$out/$1.rgb" || fail "cannot read screenshot $1"
     kill -0 "$pid" 2> /dev/null || fail "$name ended unexpectedly"
+}
+
+# until_shown NAME SECONDS CHECK [TIMES]: screenshots NAME until the function
+# CHECK holds for it TIMES shots in a row (default 1), then returns 0; 1
+# when SECONDS pass first. The game is watched, not waited for.
+until_shown() {
+    deadline=$(($(date +%s%N) / 1000000 + $2 * 1000))
+    in_row=0
+    while :; do
+        shoot "$1"
+        if "$3" "$out/$1"; then
+            in_row=$((in_row + 1))
+            [ $in_row -ge "${4:-1}" ] && return 0
+        else
+            in_row=0
+        fi
+        [ $(($(date +%s%N) / 1000000)) -lt $deadline ] || return 1
+        sleep 0.1
+    done
 }
 
 not_blank() {
@@ -89,54 +115,62 @@ win=$(timeout 5 xdotool search --sync --classname "^$name\$" | head -1)
 [ -n "$win" ] || fail "no window of $name appeared within 5 s"
 xdotool mousemove --window "$win" 10 10
 
-# --- title: after the logo has fallen (90 ticks) ----------------------
-sleep 2.5
-shoot title.png
-not_blank title.png
+# --- title: once the logo has fallen (90 ticks) and rests --------------
 # Points of the background that no title sprite covers show the title
 # picture itself (or the clear colour where the picture is keyed out).
-for xy in 5,5 314,5 160,20 5,150 314,150 5,234 314,234; do
-    x=${xy%,*}
-    y=${xy#*,}
-    want=$(pixel "$data/gfx/title_320.png" "$x" "$y")
-    [ "$want" = "$KEY_TITLE" ] && want=$CLEAR
-    got=$(pixel "$out/title.png" "$x" "$y")
-    [ "$got" = "$want" ] || fail "title pixel ($x,$y) is ($got), the title picture has ($want); see $out/title.png"
-done
+title_background() {
+    for xy in 5,5 314,5 160,20 5,150 314,150 5,234 314,234; do
+        x=${xy%,*}
+        y=${xy#*,}
+        want=$(pixel "$data/gfx/title_320.png" "$x" "$y")
+        [ "$want" = "$KEY_TITLE" ] && want=$CLEAR
+        got=$(pixel "$1" "$x" "$y")
+        [ "$got" = "$want" ] || { why="title pixel ($x,$y) is ($got), the title picture has ($want)"; return 1; }
+    done
+}
 # The logo rests at (10, 60): its picture rows start at y 240 of the sheet.
-logo_hits=0
-for dx in 40 80 120 160 200 240 280; do
-    want=$(pixel "$data/gfx/title_320.png" "$dx" $((240 + 42)))
-    [ "$want" = "$KEY_TITLE" ] && continue
-    got=$(pixel "$out/title.png" $((10 + dx)) $((60 + 42)))
-    [ "$got" = "$want" ] && logo_hits=$((logo_hits + 1))
-done
-[ $logo_hits -ge 1 ] || fail "no pixel of the logo where it rests; see $out/title.png"
+logo_at_rest() {
+    title_background "$1" || return 1
+    logo_hits=0
+    for dx in 40 80 120 160 200 240 280; do
+        want=$(pixel "$data/gfx/title_320.png" "$dx" $((240 + 42)))
+        [ "$want" = "$KEY_TITLE" ] && continue
+        got=$(pixel "$1" $((10 + dx)) $((60 + 42)))
+        [ "$got" = "$want" ] && logo_hits=$((logo_hits + 1))
+    done
+    [ $logo_hits -ge 1 ] || { why="no pixel of the logo where it rests"; return 1; }
+}
+# A bounce passes the resting place too: at rest is where it stays for
+# half a second of shots.
+until_shown title.png 10 logo_at_rest 4 || fail "${why:-no title}; see $out/title.png"
+not_blank title.png
 echo "title: ok ($(colours "$out/title.png") colours)"
 
 # --- start and play ---------------------------------------------------
 press "$start_key"
-# 20 ticks of flicker, the game's set-up and 169 ticks of ready sequence.
-sleep 4.5
-shoot play.png
-not_blank play.png
-# Rows 1 to 3 are full at the start: the centre of each cell of row 1 shows
-# the centre of one of the block tiles (colours 1 to 7 at y 272 of the sheet).
+# 20 ticks of flicker, the game's set-up and the ready sequence; then rows
+# 1 to 3 are full: the centre of each cell of row 1 shows the centre of
+# one of the block tiles (colours 1 to 7 at y 272 of the sheet).
 tiles=""
 for c in 1 2 3 4 5 6 7; do
     tiles="$tiles $(pixel "$data/gfx/trial_parts_320.png" $(((c - 1) * 24 + 12)) $((272 + 12)))"
 done
-block_hits=0
-for col in 0 1 2 3 4 5 6 7; do
-    got=$(pixel "$out/play.png" $((4 + 24 * col + 12)) $((196 + 12)))
-    for t in $tiles; do
-        if [ "$got" = "$t" ]; then
-            block_hits=$((block_hits + 1))
-            break
-        fi
+row_of_blocks() {
+    block_hits=0
+    for col in 0 1 2 3 4 5 6 7; do
+        got=$(pixel "$1" $((4 + 24 * col + 12)) $((196 + 12)))
+        for t in $tiles; do
+            if [ "$got" = "$t" ]; then
+                block_hits=$((block_hits + 1))
+                break
+            fi
+        done
     done
-done
-[ $block_hits -ge 5 ] || fail "only $block_hits of 8 cells of row 1 show a block tile; see $out/play.png"
+    [ $block_hits -ge 5 ]
+}
+until_shown play.png 15 row_of_blocks ||
+    fail "only $block_hits of 8 cells of row 1 show a block tile; see $out/play.png"
+not_blank play.png
 # The field differs from the title.
 [ "$(pixel "$out/play.png" 100 100)$(pixel "$out/play.png" 50 30)" != \
   "$(pixel "$out/title.png" 100 100)$(pixel "$out/title.png" 50 30)" ] || fail "play looks like the title"
@@ -158,31 +192,29 @@ else
         fi
     done
     [ $lx -ge 0 ] || fail "letter 0 of the parts sheet is all key colour"
-    over=0
-    for _ in $(seq 50); do
-        sleep 2
-        shoot gameover.png
-        got=$(pixel "$out/gameover.png" $((28 + lx)) $((40 + 26)))
-        if [ "$got" = "$letter" ]; then
-            over=1
+    letter_at_rest() {
+        [ "$(pixel "$1" $((28 + lx)) $((40 + 26)))" = "$letter" ]
+    }
+    # The letters fly in and rest from the 150th tick of the game-over
+    # screen; at rest is where they stay for half a second of shots.
+    until_shown gameover.png 100 letter_at_rest 5 ||
+        fail "no game-over letters at rest after 100 s of play; see $out/gameover.png"
+    not_blank gameover.png
+    echo "game over: ok (letters at rest)"
+    # Buttons count from the 161st tick: a press before it is not taken,
+    # so the key is pressed again until the title shows.
+    at_title() {
+        title_background "$1"
+    }
+    back=0
+    for _ in 1 2 3 4 5; do
+        press "$start_key"
+        if until_shown title_again.png 1 at_title; then
+            back=1
             break
         fi
     done
-    [ $over -eq 1 ] || fail "no game-over letters after 100 s of play; see $out/gameover.png"
-    # All eight letters rest from the 150th tick; buttons count from the 161st.
-    sleep 1.5
-    shoot gameover.png
-    not_blank gameover.png
-    [ "$(pixel "$out/gameover.png" $((28 + lx)) $((40 + 26)))" = "$letter" ] ||
-        fail "the game-over letters left; see $out/gameover.png"
-    echo "game over: ok (letters at rest)"
-    sleep 1
-    press "$start_key"
-    sleep 2.5
-    shoot title_again.png
-    want=$(pixel "$data/gfx/title_320.png" 160 20)
-    [ "$want" = "$KEY_TITLE" ] && want=$CLEAR
-    [ "$(pixel "$out/title_again.png" 160 20)" = "$want" ] || fail "not back at the title; see $out/title_again.png"
+    [ $back -eq 1 ] || fail "not back at the title; see $out/title_again.png"
     echo "back at the title: ok"
     press "$quit_key"
 fi

@@ -77,27 +77,36 @@ echo "$info" | grep -q 'Width: 320$' || fail "window is not 320 wide: $info"
 echo "$info" | grep -q 'Height: 240$' || fail "window is not 240 high: $info"
 echo "$info" | grep -q '(has no name)' || fail "window has a name: $(echo "$info" | head -2)"
 
-# Some frames for the game to draw.
-sleep 0.5
-kill -0 "$pid" 2> /dev/null || fail "$name ended before it was asked to"
+# The window shows what it must once the game has drawn a few frames:
+# screenshots until every pixel checked is right, for 5 s at most.
 shot="$out/$name.png"
-import -window "$win" "$shot" || fail "no screenshot"
-geometry=$($CONVERT "$shot" -format '%wx%h' info:)
-[ "$geometry" = "320x240" ] || fail "screenshot is $geometry"
-for check in "${checks[@]}"; do
-    xy=${check%%=*}
-    want=${check#*=}
-    x=${xy%%,*}
-    y=${xy#*,}
-    if [ "$want" = "title" ]; then
-        # The title background at this pixel, or the clear colour where the
-        # picture is keyed out.
-        want=$($CONVERT "$rundir/gfx/title_320.png" -crop "1x1+$x+$y" +repage -depth 8 rgb:- | od -An -tu1 | xargs | tr ' ' ',')
-        [ "$want" = "32,64,128" ] && want="0,0,64"
-    fi
-    got=$($CONVERT "$shot" -crop "1x1+$x+$y" +repage -depth 8 rgb:- | od -An -tu1 | xargs | tr ' ' ',')
-    [ "$got" = "$want" ] || fail "pixel ($x,$y) is ($got), expected ($want); see $shot"
+shows_the_checks() {
+    import -window "$win" "$shot" || fail "no screenshot"
+    geometry=$($CONVERT "$shot" -format '%wx%h' info:)
+    [ "$geometry" = "320x240" ] || fail "screenshot is $geometry"
+    $CONVERT "$shot" -alpha off -depth 8 "rgb:$shot.rgb" || fail "cannot read $shot"
+    for check in "${checks[@]}"; do
+        xy=${check%%=*}
+        want=${check#*=}
+        x=${xy%%,*}
+        y=${xy#*,}
+        if [ "$want" = "title" ]; then
+            # The title background at this pixel, or the clear colour where
+            # the picture is keyed out.
+            want=$($CONVERT "$rundir/gfx/title_320.png" -crop "1x1+$x+$y" +repage -depth 8 rgb:- | od -An -tu1 | xargs | tr ' ' ',')
+            [ "$want" = "32,64,128" ] && want="0,0,64"
+        fi
+        got=$(od -An -tu1 -j $(((y * 320 + x) * 3)) -N 3 "$shot.rgb" | xargs | tr ' ' ',')
+        [ "$got" = "$want" ] || { why="pixel ($x,$y) is ($got), expected ($want)"; return 1; }
+    done
+}
+deadline=$(($(date +%s%N) / 1000000 + 5000))
+until shows_the_checks; do
+    kill -0 "$pid" 2> /dev/null || fail "$name ended before it was asked to"
+    [ $(($(date +%s%N) / 1000000)) -lt $deadline ] || fail "$why; see $shot"
+    sleep 0.05
 done
+kill -0 "$pid" 2> /dev/null || fail "$name ended before it was asked to"
 
 # A press and release within one 16 ms poll would leave no trace, so hold it.
 press() {

@@ -14,6 +14,7 @@ headphones that sounds one-sided, and it makes one side louder.
 import math
 import struct
 
+from sheetmap import IDS
 from sounds import Noise
 
 TAU = 2 * math.pi
@@ -368,11 +369,11 @@ def over_track():
 
 
 TRACK_NAMES = {
-    1: ('music/bgm01.mod', 'game over, played once'),
-    2: ('music/bgm02.mod', 'title, loops'),
-    3: ('music/bgm03.mod', 'play, loops'),
+    IDS.MusicGameOver: ('music/bgm%02d.mod' % IDS.MusicGameOver, 'game over, played once'),
+    IDS.MusicTitle: ('music/bgm%02d.mod' % IDS.MusicTitle, 'title, loops'),
+    IDS.MusicPlay: ('music/bgm%02d.mod' % IDS.MusicPlay, 'play, loops'),
 }
 
 
 def make_tracks():
-    return {1: over_track(), 2: title_track(), 3: play_track()}
+    return {IDS.MusicGameOver: over_track(), IDS.MusicTitle: title_track(), IDS.MusicPlay: play_track()}

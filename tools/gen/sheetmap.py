@@ -1,9 +1,12 @@
-"""Reads the rectangles of src/sheet_map.h, the same constants the game
-draws with, so the generator cannot drift from the code."""
+"""Reads the constants of the game's own headers: the rectangles of
+src/sheet_map.h, which the game draws with, and the sound numbers of
+src/sound_ids.h, which it plays by; so the generator cannot drift from the
+code."""
 import os
 import re
 
-HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'src', 'sheet_map.h')
+SRC = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'src')
+HEADER = os.path.join(SRC, 'sheet_map.h')
 
 
 class _Map:
@@ -35,3 +38,4 @@ def load(path=HEADER):
 
 
 M = load()
+IDS = load(os.path.join(SRC, 'sound_ids.h'))

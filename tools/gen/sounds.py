@@ -6,6 +6,8 @@ import math
 import struct
 import wave
 
+from sheetmap import IDS
+
 RATE = 22050
 TAU = 2 * math.pi
 
@@ -320,15 +322,15 @@ def se_warning():
     return b
 
 
-WARNING = 8
+WARNING = IDS.SeRiseWarning
 EFFECTS = {
-    1: ('logo landing', se_logo_landing),
-    2: ('start, level up', se_start),
-    3: ('game laid out', se_laid_out),
-    5: ('lines scored', se_lines),
-    6: ('erase flash, title logo, config toggle', se_flash),
-    7: ('game over', se_game_over),
-    8: ('row about to rise', se_warning),
+    IDS.SeLogoLanding: ('logo landing', se_logo_landing),
+    IDS.SeArpeggio: ('start, level up', se_start),
+    IDS.SeLaidOut: ('game laid out', se_laid_out),
+    IDS.SeDing: ('lines scored', se_lines),
+    IDS.SePip: ('erase flash, title logo, config toggle', se_flash),
+    IDS.SeGameOver: ('game over', se_game_over),
+    IDS.SeRiseWarning: ('row about to rise', se_warning),
 }
 
 
