@@ -249,8 +249,13 @@ done
 echo "$sources" | while IFS='|' read -r pk d; do
     [ -n "$pk" ] || continue
     mkdir -p "$d/apt/sp" "$d/apt/lists/partial" "$d/apt/cache"
+    rm -f "$d/apt/sp/"*
     for f in /etc/apt/sources.list.d/*.sources; do
         [ -f "$f" ] && sed 's/^Types: deb$/Types: deb-src/' "$f" > "$d/apt/sp/$(basename "$f")"
+    done
+    # The one-line form, where the machine has its lists so.
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && sed -n 's/^deb /deb-src /p' "$f" > "$d/apt/sp/$(basename "$f" .list).list"
     done
     src_opts="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$d/apt/sp
         -o Dir::State::Lists=$d/apt/lists -o Dir::Cache=$d/apt/cache $SANDBOX"
