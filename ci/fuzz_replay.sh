@@ -28,13 +28,19 @@ cmake -S "$SRC/fuzz" -B "$OUT" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined -Wl,--disable-new-dtags -Wl,-rpath,$LIBS/lib " >/dev/null
 cmake --build "$OUT" -j "$JOBS" --target $TARGETS music_seeds
-for t in $TARGETS; do
-    for lib in libSDL-1.2 libSDL_mixer-1.2 libmikmod libvorbisfile libvorbis libogg; do
+# Each target loads each library from there, and each library there has
+# the sanitizers' and the fuzzer's hooks.
+for lib in libSDL-1.2 libSDL_mixer-1.2 libmikmod libvorbisfile libvorbis libogg; do
+    for t in $TARGETS; do
         ldd "$OUT/$t" | grep -q "$lib\.so.* => $LIBS/lib/" || {
             ldd "$OUT/$t" >&2; echo "fuzz: $t does not load the instrumented $lib" >&2; exit 1; }
     done
+    # shellcheck disable=SC2012
+    so=$(ls "$LIBS/lib/$lib.so."* | head -1)
+    hooks=$(nm -D --undefined-only "$so" | grep -c " U \(__asan_init\|__ubsan_handle_type_mismatch_v1\|__sanitizer_cov_8bit_counters_init\)$")
+    [ "$hooks" = 3 ] || { echo "fuzz: $so lacks the sanitizers or the coverage" >&2; exit 1; }
 done
-echo "fuzz: the targets load SDL, SDL_mixer, libmikmod, libvorbis and libogg from $LIBS"
+echo "fuzz: the targets load SDL, SDL_mixer, libmikmod, libvorbis and libogg, instrumented, from $LIBS"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS=suppressions=$SRC/tests/lsan.supp
