@@ -1,38 +1,26 @@
 // Arbitrary bytes as a sound file named in the sound list: bit 0 of the first
 // byte picks an effect (0) or a music track (1), the rest is the file. The
 // whole sound start-up runs as in the game (list, gate, mixer), the sound is
-// requested, the mixer plays it for a moment on the disk driver (which mixes
-// flat out into /dev/null) and everything is shut down again.
+// requested, the mixer mixes up to a second of it (an effect until it ends)
+// and everything is shut down again.
 //
 // With bit 1 set the rest is first mended into a file the gate lets through
 // (the fields it checks forced into range, lengths fitted to the bytes), so
 // that most inputs reach the libraries' decoders and converters rather than
-// stopping at the gate. Finetunes and volumes are left as they come: the
-// gate clamps them.
-#include <SDL.h>
+// stopping at the gate. Finetunes and volumes are left as they come (the
+// gate clamps them), but for the old form's finetunes: its loader wants none.
 #include <SDL_mixer.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "datafile.h"
+#include "fuzz_sound.h"
 #include "sound.h"
 
 namespace {
-bool Write(const char *path, const uint8_t *data, size_t size)
-{
-    FILE *f = std::fopen(path, "wb");
-    if (!f) {
-        return false;
-    }
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
+constexpr int PlayMs = 1000;
 
 void Le16(std::string &out, unsigned v)
 {
@@ -185,39 +173,15 @@ std::string MendMod(const uint8_t *d, size_t n)
     }
     return m;
 }
-// The game reads snd.lst from its working folder; each run goes there and
-// comes back, so that the fuzzer's own relative paths keep working.
-std::string Dir;
-
-struct InDir {
-    int home = open(".", O_RDONLY | O_DIRECTORY);
-    InDir()
-    {
-        if (home < 0 || chdir(Dir.c_str()) != 0) {
-            std::abort();
-        }
-    }
-    ~InDir()
-    {
-        if (fchdir(home) != 0) {
-            std::abort();
-        }
-        close(home);
-    }
-};
+bool SomethingPlaying()
+{
+    return Mix_PlayingMusic() != 0 || Mix_Playing(-1) != 0;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
-    SDL_Init(SDL_INIT_AUDIO);
-    char dir[] = "/tmp/fuzz_sound_file.XXXXXX";
-    if (!mkdtemp(dir)) {
-        std::abort();
-    }
-    Dir = dir;
+    FuzzSoundInit("fuzz_sound_file");
     return 0;
 }
 
@@ -226,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1) {
         return 0;
     }
-    const InDir here;
+    const FuzzSoundHere here;
     const bool music = (data[0] & 1) != 0;
     const char *list = music ? "M001 f.mod\n" : "S001 f.wav\n";
     std::string file(reinterpret_cast<const char *>(data) + 1, size - 1);
@@ -237,9 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                             reinterpret_cast<unsigned char *>(&file[0]), &size_after, nullptr, nullptr)) {
             std::abort(); // mended, yet refused: the gate and the mending disagree
         }
+    } else if (music) {
+        FuzzMendOggCrcs(&file);
     }
-    if (!Write(music ? "f.mod" : "f.wav", reinterpret_cast<const uint8_t *>(file.data()), file.size()) ||
-        !Write("snd.lst", reinterpret_cast<const uint8_t *>(list), 11)) {
+    if (!FuzzSoundWrite(music ? "f.mod" : "f.wav", file) || !FuzzSoundWrite("snd.lst", list)) {
         return 0;
     }
     SoundInit();
@@ -249,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         SoundSE(1);
     }
-    SDL_Delay(2);
+    FuzzMix(PlayMs, SomethingPlaying);
     SoundFree();
     return 0;
 }

@@ -22,6 +22,11 @@
 #                        ld.so.cache keeps qemu's loader off the host's). Made once.
 #   --download=PKG[:ARCH]:DIR
 #                        the .deb of PKG into DIR (kept when already there)
+#   --source=PKG,PKG:DIR
+#                        the newest Debian 12 source package of each PKG (.dsc and
+#                        tarballs) into DIR, through apt lists of DIR's own: the
+#                        machine's apt set-up is not touched. DIR/versions then
+#                        names each PKG's .dsc, one "PKG FILE.dsc" a line
 # ARCH is armhf or arm64. Several options combine; every --root and
 # --download may be given more than once.
 #
@@ -59,6 +64,7 @@ want="$BUILD_PACKAGES"
 arches=""   # foreign architectures dpkg and apt must know
 roots=""    # ARCH|DIR|PKGS, one a line
 downloads="" # PKG|DIR, one a line
+sources=""  # PKGS|DIR, one a line
 update=0
 build_dep=""
 nl='
@@ -98,6 +104,13 @@ for arg in "$@"; do
             [ "$pkg" != "$v" ] && [ -n "$d" ] && [ -n "$pkg" ] || usage
             case $pkg in *:*) a=${pkg#*:}; triplet "$a" > /dev/null; arches="$arches $a" ;; esac
             downloads="$downloads$pkg|$(absdir "$d")$nl"
+            ;;
+        --source=*)
+            v=${arg#--source=}
+            d=${v##*:}
+            pk=${v%:*}
+            [ "$pk" != "$v" ] && [ -n "$d" ] && [ -n "$pk" ] || usage
+            sources="$sources$(echo "$pk" | tr ',' ' ')|$(absdir "$d")$nl"
             ;;
         -h | --help) sed -n '2,/^set -eu/s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) usage ;;
@@ -166,7 +179,7 @@ if [ -n "$missing" ]; then
     $SUDO env DEBIAN_FRONTEND=noninteractive $APT install -y --no-install-recommends $missing
 fi
 
-[ -n "$roots$downloads" ] || exit 0
+[ -n "$roots$downloads$sources" ] || exit 0
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/install-deps.XXXXXX")
 trap 'rm -rf "$TMP"' EXIT
 # Downloads as root go through apt's sandbox user, who cannot write to a
@@ -230,4 +243,34 @@ echo "$downloads" | while IFS='|' read -r pkg d; do
         # shellcheck disable=SC2086
         (cd "$d" && $APT $SANDBOX download "$pkg")
     }
+done
+
+# Sources: a deb-src copy of the machine's own lists, read and kept in DIR.
+echo "$sources" | while IFS='|' read -r pk d; do
+    [ -n "$pk" ] || continue
+    mkdir -p "$d/apt/sp" "$d/apt/lists/partial" "$d/apt/cache"
+    rm -f "$d/apt/sp/"*
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && sed 's/^Types: deb$/Types: deb-src/' "$f" > "$d/apt/sp/$(basename "$f")"
+    done
+    # The one-line form, where the machine has its lists so.
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && sed -n 's/^deb /deb-src /p' "$f" > "$d/apt/sp/$(basename "$f" .list).list"
+    done
+    src_opts="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$d/apt/sp
+        -o Dir::State::Lists=$d/apt/lists -o Dir::Cache=$d/apt/cache $SANDBOX"
+    # shellcheck disable=SC2086
+    $APT $src_opts update -qq > "$d/apt/update.log" 2>&1 || {
+        cat "$d/apt/update.log" >&2; echo "install-deps: no source lists for $pk" >&2; exit 1; }
+    : > "$d/versions.new"
+    for p in $pk; do
+        # shellcheck disable=SC2086
+        ver=$(apt-cache $src_opts showsrc --only-source "$p" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+        [ -n "$ver" ] || { echo "install-deps: no source package $p" >&2; exit 1; }
+        # shellcheck disable=SC2086
+        (cd "$d" && $APT $src_opts source -q --download-only "$p=$ver" > "$d/apt/source.log" 2>&1) || {
+            cat "$d/apt/source.log" >&2; echo "install-deps: source $p $ver could not be downloaded" >&2; exit 1; }
+        echo "$p ${p}_${ver#*:}.dsc" >> "$d/versions.new"
+    done
+    mv "$d/versions.new" "$d/versions"
 done
