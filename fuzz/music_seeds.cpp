@@ -6,82 +6,31 @@
 // With a second folder, the files that crash a library when the gate lets
 // them through go there (they join the corpus once the gate refuses them).
 //   music_seeds DIR [FAULTS_DIR]
-#include <vorbis/vorbisenc.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../tests/support/mod_fixture.h"
+#include "../tests/support/vorbis_fixture.h"
 
 namespace {
 constexpr double Pi = 3.14159265358979323846;
 
-// A fifth of a second of a tone per channel, 220 Hz apart, as Ogg Vorbis;
-// `streams` streams one after the other (a chained file). A rate in
-// `header_rates` is written into that stream's header instead of its own.
-std::string Vorbis(long rate, int channels, int streams = 1, const std::vector<long> &header_rates = {})
+// A fifth of a second of a tone per channel as Ogg Vorbis; `streams`
+// streams one after the other (a chained file). A rate in `header_rates` is
+// written into that stream's header instead of its own.
+std::string Vorbis(int rate, int channels, int streams = 1, const std::vector<long> &header_rates = {})
 {
     std::string out;
     for (int serial = 1; serial <= streams; serial++) {
-        vorbis_info info;
-        vorbis_info_init(&info);
-        if (vorbis_encode_init_vbr(&info, channels, rate, 0.0f) != 0) {
-            vorbis_info_clear(&info);
+        const std::size_t n = static_cast<std::size_t>(serial - 1);
+        const std::string stream = badfile::EncodedVorbis(rate, channels, rate / 5, serial,
+                                                          n < header_rates.size() ? header_rates[n] : 0);
+        if (stream.empty()) {
             return "";
         }
-        vorbis_comment comment;
-        vorbis_comment_init(&comment);
-        vorbis_dsp_state dsp;
-        vorbis_analysis_init(&dsp, &info);
-        vorbis_block block;
-        vorbis_block_init(&dsp, &block);
-        ogg_stream_state stream;
-        ogg_stream_init(&stream, serial);
-        ogg_packet header, comments, codebooks;
-        vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &codebooks);
-        constexpr int RateAt = 12; // packet type, "vorbis", version, channels
-        const std::size_t n = static_cast<std::size_t>(serial - 1);
-        for (int i = 0; n < header_rates.size() && i < 4; i++) {
-            header.packet[RateAt + i] = static_cast<unsigned char>((header_rates[n] >> (8 * i)) & 0xff);
-        }
-        ogg_stream_packetin(&stream, &header);
-        ogg_stream_packetin(&stream, &comments);
-        ogg_stream_packetin(&stream, &codebooks);
-        ogg_page page;
-        auto take = [&](const ogg_page &p) {
-            out.append(reinterpret_cast<const char *>(p.header), static_cast<std::size_t>(p.header_len));
-            out.append(reinterpret_cast<const char *>(p.body), static_cast<std::size_t>(p.body_len));
-        };
-        while (ogg_stream_flush(&stream, &page) != 0) {
-            take(page);
-        }
-        const long frames = rate / 5;
-        float **pcm = vorbis_analysis_buffer(&dsp, static_cast<int>(frames));
-        for (int c = 0; c < channels; c++) {
-            for (long i = 0; i < frames; i++) {
-                pcm[c][i] = 0.5f * static_cast<float>(std::sin(2 * Pi * (440 + 220 * c) * i / rate));
-            }
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(frames));
-        vorbis_analysis_wrote(&dsp, 0);
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-                ogg_stream_packetin(&stream, &packet);
-            }
-        }
-        while (ogg_stream_flush(&stream, &page) != 0) {
-            take(page);
-        }
-        ogg_stream_clear(&stream);
-        vorbis_block_clear(&block);
-        vorbis_dsp_clear(&dsp);
-        vorbis_comment_clear(&comment);
-        vorbis_info_clear(&info);
+        out += stream;
     }
     return out;
 }

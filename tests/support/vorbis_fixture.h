@@ -366,9 +366,11 @@ inline std::string OggPageWith(std::string page, std::size_t at, unsigned char v
 }
 
 #ifdef BRUSHWAG_HAVE_VORBISENC
-// A second of a tone on every channel (each its own pitch) as Ogg Vorbis, at
-// `rate`.
-inline std::string VorbisOfASecond(int rate = 22050, int channels = 1)
+// `frames` of a tone on every channel (each its own pitch) as one Ogg
+// Vorbis stream with serial number `serial`, encoded at `rate`. A
+// `header_rate` other than 0 is written into the identification header in
+// place of the rate the sound was encoded at.
+inline std::string EncodedVorbis(int rate, int channels, int frames, int serial = 1, long header_rate = 0)
 {
     vorbis_info info;
     vorbis_info_init(&info);
@@ -384,9 +386,13 @@ inline std::string VorbisOfASecond(int rate = 22050, int channels = 1)
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
+    ogg_stream_init(&stream, serial);
     ogg_packet header, comments, codebooks;
     vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &codebooks);
+    constexpr int RateAt = 12; // after the packet type, "vorbis", the version and the channels
+    for (int i = 0; header_rate != 0 && i < 4; i++) {
+        header.packet[RateAt + i] = static_cast<unsigned char>((header_rate >> (8 * i)) & 0xff);
+    }
     ogg_stream_packetin(&stream, &header);
     ogg_stream_packetin(&stream, &comments);
     ogg_stream_packetin(&stream, &codebooks);
@@ -398,15 +404,15 @@ inline std::string VorbisOfASecond(int rate = 22050, int channels = 1)
     while (ogg_stream_flush(&stream, &page) != 0) {
         take(page);
     }
-    float **buffer = vorbis_analysis_buffer(&dsp, rate);
+    float **buffer = vorbis_analysis_buffer(&dsp, frames);
     for (int c = 0; c < channels; c++) {
         const float pitch = 440.0f * static_cast<float>(c + 1);
-        for (int i = 0; i < rate; i++) {
+        for (int i = 0; i < frames; i++) {
             buffer[c][i] = 0.5f * std::sin(2.0f * 3.14159265f * pitch * static_cast<float>(i) /
                                            static_cast<float>(rate));
         }
     }
-    vorbis_analysis_wrote(&dsp, rate);
+    vorbis_analysis_wrote(&dsp, frames);
     vorbis_analysis_wrote(&dsp, 0);
     ogg_packet packet;
     while (vorbis_analysis_blockout(&dsp, &block) == 1) {
@@ -428,6 +434,13 @@ inline std::string VorbisOfASecond(int rate = 22050, int channels = 1)
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+// A second of a tone on every channel (each its own pitch) as Ogg Vorbis, at
+// `rate`.
+inline std::string VorbisOfASecond(int rate = 22050, int channels = 1)
+{
+    return EncodedVorbis(rate, channels, rate);
 }
 #endif
 
