@@ -43,8 +43,14 @@ done
 echo "fuzz: the targets load SDL, SDL_mixer, libmikmod, libvorbis and libogg, instrumented, from $LIBS"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Suppressions match function and file names, so the reports must be
+# symbolized: llvm-14's symbolizer, named, as a fresh system has no
+# unversioned llvm-symbolizer on its PATH.
+SYMBOLIZER=/usr/lib/llvm-14/bin/llvm-symbolizer
+[ -x "$SYMBOLIZER" ] || { echo "fuzz: no $SYMBOLIZER (package llvm-14)" >&2; exit 1; }
+export ASAN_OPTIONS=external_symbolizer_path=$SYMBOLIZER
 export LSAN_OPTIONS=suppressions=$SRC/tests/lsan.supp
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=${FUZZ_UBSAN_HALT:-1}:suppressions=$SRC/fuzz/ubsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=${FUZZ_UBSAN_HALT:-1}:suppressions=$SRC/fuzz/ubsan.supp:external_symbolizer_path=$SYMBOLIZER
 mkdir -p "$OUT/run"
 cd "$OUT/run"
 for t in $TARGETS; do

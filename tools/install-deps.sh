@@ -38,7 +38,7 @@ set -eu
 BUILD_PACKAGES="make g++ cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev"
 WEB_PACKAGES="emscripten xmp sox libsox-fmt-base chromium chromium-driver python3-selenium"
 TEST_PACKAGES="libgtest-dev xvfb xauth xdotool x11-utils x11-apps imagemagick python3-cairo python3-pil appstream desktop-file-utils groff-base valgrind"
-FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
+FUZZ_PACKAGES="clang-14 libclang-rt-14-dev llvm-14"
 SDL_RUNTIME="libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2"
 SDL_DEV="libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev"
 
